@@ -1,0 +1,37 @@
+# Builds the web pages with npm and embeds their bytes into the native programs.
+set(VORAN_PAGES_DIR ${CMAKE_SOURCE_DIR}/pages)
+set(VORAN_PAGES_OUT ${CMAKE_BINARY_DIR}/pages)
+set(VORAN_PAGE_FILES
+  ${VORAN_PAGES_OUT}/index.html
+  ${VORAN_PAGES_OUT}/Voran_Engine.html
+  ${VORAN_PAGES_OUT}/Voran_Mobile.html)
+
+file(GLOB_RECURSE VORAN_PAGE_SOURCES CONFIGURE_DEPENDS
+  ${VORAN_PAGES_DIR}/src/*
+  ${VORAN_PAGES_DIR}/cli/*
+  ${VORAN_PAGES_DIR}/scripts/*)
+
+find_program(NODE_EXECUTABLE node REQUIRED)
+add_custom_command(
+  OUTPUT ${VORAN_PAGE_FILES}
+  COMMAND ${NODE_EXECUTABLE} ${VORAN_PAGES_DIR}/scripts/build.mjs --out ${VORAN_PAGES_OUT}
+  DEPENDS ${VORAN_PAGE_SOURCES} ${VORAN_PAGES_DIR}/package-lock.json
+  WORKING_DIRECTORY ${VORAN_PAGES_DIR}
+  COMMENT "Building the web pages"
+  VERBATIM)
+add_custom_target(voran_pages DEPENDS ${VORAN_PAGE_FILES})
+
+# The pages are linked in with the assembler's .incbin: the bytes on disk after seeding are
+# exactly the bytes built above.
+set(VORAN_EMBED_SOURCE ${CMAKE_BINARY_DIR}/generated/embedded_pages.cpp)
+configure_file(${CMAKE_SOURCE_DIR}/cmake/embedded_pages.cpp.in ${VORAN_EMBED_SOURCE} @ONLY)
+set_source_files_properties(${VORAN_EMBED_SOURCE} PROPERTIES OBJECT_DEPENDS "${VORAN_PAGE_FILES}")
+
+# The trusted public key, compiled in as text (empty when not configured).
+set(VORAN_PUBKEY_TEXT "")
+if(VORAN_PUBKEY_FILE)
+  file(READ ${VORAN_PUBKEY_FILE} VORAN_PUBKEY_TEXT)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${VORAN_PUBKEY_FILE})
+endif()
+set(VORAN_PUBKEY_SOURCE ${CMAKE_BINARY_DIR}/generated/public_key.cpp)
+configure_file(${CMAKE_SOURCE_DIR}/cmake/public_key.cpp.in ${VORAN_PUBKEY_SOURCE} @ONLY)

@@ -1,0 +1,23 @@
+// Shared helpers for browser tests: Debian's Chromium driven by playwright-core.
+import { chromium } from 'playwright-core';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+export const repoRoot = path.resolve(here, '..', '..', '..');
+export const buildDir = () => process.env.VORAN_BUILD_DIR || path.join(repoRoot, 'build');
+export const pagesDir = () => path.join(buildDir(), 'pages');
+
+export const CHROMIUM_ARGS = [
+  '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+  '--disable-background-networking', '--disable-component-update', '--disable-sync',
+];
+
+// A fresh persistent-less browser; callers close it.
+export async function launchBrowser() {
+  return chromium.launch({
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    args: CHROMIUM_ARGS, // playwright gives every launch a fresh temporary profile
+  });
+}

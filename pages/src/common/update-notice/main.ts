@@ -1,0 +1,2 @@
+// Update notice shown inside a product page; grows into window.vUpd.
+export {};

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: native (CTest), page units (vitest), browser (Chromium)
+# and desktop (the real launcher under Xvfb).
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+"$here/scripts/build.sh"
+echo "== native tests"
+ctest --test-dir "$here/build" --output-on-failure -j "$(nproc)"
+echo "== page tests"
+(cd "$here/pages" && npx tsc --noEmit -p . && npx vitest run)
+echo "== browser tests"
+(cd "$here/pages" && VORAN_BUILD_DIR="$here/build" node --test --test-concurrency=1 e2e/)
+if [ -d "$here/tests/desktop" ]; then
+  echo "== desktop tests"
+  VORAN_BUILD_DIR="$here/build" "$here/tests/desktop/run.sh"
+fi
+echo "all tests passed"
