@@ -1,0 +1,89 @@
+// One loopback HTTP server per product (127.0.0.1 at the catalog port).
+//
+// Threads: the HTTP library accepts connections on the server's own thread and reads requests
+// on a small pool. Ordinary requests (pages, assets, hello, title, closed, play, game pages) are
+// handled one at a time under the server's request lock, in arrival order, as if on one server
+// thread. Project-file requests (`/__vl/fs/...`) are handed to the FileApiHandler outside that
+// lock, each on its own pool thread, so a native dialog never blocks the server.
+//
+// A server that cannot bind its port records the busy-port sentence in the Product Error Table
+// and ends; the other product is not affected.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "catalog.h"
+#include "file_api_handler.h"
+#include "game_store.h"
+#include "game_window_opener.h"
+#include "product_error_table.h"
+
+namespace httplib {
+class Server;
+}
+
+namespace voran {
+
+class Shell;
+
+// What only the Engine's server has: the bridge to native services.
+struct EngineBridge {
+  Shell* shell = nullptr;  // find / retitle / destroy the `engine` window
+  std::string token;       // the Session Token
+  GameWindowOpener open_game_window;
+  std::shared_ptr<FileApiHandler> file_api;  // nullptr: every /__vl/fs/ request answers 404
+  std::filesystem::path downloads_folder;    // start folder of game windows' downloads
+  GameStore games;
+};
+
+struct ProductServerConfig {
+  const CatalogEntry* product = nullptr;
+  std::filesystem::path products_folder;
+  std::shared_ptr<ProductErrorTable> errors;
+  std::shared_ptr<EngineBridge> bridge;  // set for `engine` only
+  // Port to bind; 0 binds any free port (tests). The Host Check and origin use the bound port.
+  std::uint16_t port = 0;
+};
+
+class ProductServer {
+ public:
+  explicit ProductServer(ProductServerConfig config);
+  ~ProductServer();  // stops and joins
+  ProductServer(const ProductServer&) = delete;
+  ProductServer& operator=(const ProductServer&) = delete;
+
+  // Starts the server thread and returns at once.
+  void start();
+  // Blocks until the port is bound or binding failed. True when listening.
+  bool wait_until_started();
+  // The bound port (valid after wait_until_started() returned true).
+  std::uint16_t port() const;
+  // Stops accepting and joins the server thread (used by the test host and tests).
+  void stop();
+
+  const ProductServerConfig& config() const { return config_; }
+
+ private:
+  void run();
+
+  ProductServerConfig config_;
+  std::unique_ptr<httplib::Server> http_;
+  std::mutex request_lock_;  // serialises ordinary requests
+  std::thread thread_;
+  std::mutex state_mutex_;
+  std::condition_variable state_changed_;
+  enum class State { Idle, Starting, Listening, Failed, Ended } state_ = State::Idle;
+  std::uint16_t bound_port_ = 0;
+};
+
+// The message recorded when a product's port cannot be bound.
+std::string busy_port_message(const CatalogEntry& product, std::uint16_t port,
+                              const std::string& error);
+
+}  // namespace voran
