@@ -18,12 +18,13 @@ export const PAGE_BUILD = process.env.VORAN_PAGE_BUILD || '2026.11.27';
 
 const pages = [
   { dir: 'launcher', file: 'index.html', product: false },
-  { dir: 'engine', file: 'Voran_Engine.html', product: true },
-  { dir: 'mobile', file: 'Voran_Mobile.html', product: true },
+  { dir: 'engine', file: 'Voran_Engine.html', product: 'engine' },
+  { dir: 'mobile', file: 'Voran_Mobile.html', product: 'mobile' },
 ];
 
-async function bundle(entry, platform = 'browser') {
+async function bundle(entry, platform = 'browser', define = {}) {
   const result = await build({
+    define,
     entryPoints: [entry],
     bundle: true,
     write: false,
@@ -51,7 +52,7 @@ function versionScript() {
   return `<script>window.VVER='${PAGE_VERSION}';window.VBUILD='${PAGE_BUILD}';</script>`;
 }
 
-async function buildPage(page, noticeJs) {
+async function buildPage(page) {
   const srcDir = path.join(root, 'src', page.dir);
   const template = await readFile(path.join(srcDir, 'page.html'), 'utf8');
   const { js, css } = await bundle(path.join(srcDir, 'main.ts'));
@@ -59,15 +60,20 @@ async function buildPage(page, noticeJs) {
     .replace('<!--VERSION-->', () => versionScript())
     .replace('<!--STYLE-->', () => `<style>${inlineSafe(css)}</style>`)
     .replace('<!--SCRIPT-->', () => `<script>${inlineSafe(js)}</script>`);
-  if (page.product) html = html.replace(/\s*$/, '') + `\n<script id="vupd">${inlineSafe(noticeJs)}</script>\n`;
+  if (page.product) {
+    // The notice is the same script in every product page except for its product id constant.
+    const notice = await bundle(path.join(root, 'src', 'common', 'update-notice', 'main.ts'), 'browser', {
+      VUPD_PRODUCT: JSON.stringify(page.product),
+    });
+    html = html.replace(/\s*$/, '') + `\n<script id="vupd">${inlineSafe(notice.js)}</script>\n`;
+  }
   if (!/^<!doctype html>/.test(html)) throw new Error(`${page.file}: the template must begin with <!doctype html>`);
   await writeFile(path.join(outDir, page.file), html);
 }
 
 async function main() {
   await mkdir(outDir, { recursive: true });
-  const notice = await bundle(path.join(root, 'src', 'common', 'update-notice', 'main.ts'));
-  await Promise.all(pages.map((p) => buildPage(p, notice.js)));
+  await Promise.all(pages.map((p) => buildPage(p)));
   const cli = await bundle(path.join(root, 'cli', 'voran-engine.ts'), 'node');
   await writeFile(path.join(outDir, 'voran-engine.mjs'), cli.js);
   console.log(`pages built in ${path.relative(process.cwd(), outDir) || '.'}`);
