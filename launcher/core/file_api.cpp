@@ -1,0 +1,279 @@
+#include "file_api.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <expected>
+
+#include "atomic_write.h"
+#include "fs_paths.h"
+#include "fs_text.h"
+#include "header_value.h"
+#include "launcher_setup.h"
+#include "name_cleaning.h"
+#include "project_backups.h"
+#include "project_file_json.h"
+#include "request_body.h"
+#include "request_gate.h"
+#include "response_writer.h"
+#include "shell/shell.h"
+
+namespace voran {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr std::string_view kSaveDialogTitle = "Guardar proyecto";
+constexpr std::string_view kSaveFilterName = "Proyecto VORAN (.vrn)";
+constexpr std::string_view kOpenDialogTitle = "Abrir proyecto";
+constexpr std::string_view kOpenFilterName = "Proyectos VORAN";
+
+constexpr std::string_view kNoSuchEndpoint = "No existe";
+constexpr std::string_view kPathNotAllowed = "Ruta no permitida";
+constexpr std::string_view kPathNotValid = "Ruta no válida";
+constexpr std::string_view kFileGone = "El archivo ya no existe";
+constexpr std::string_view kFileTooLarge = "El archivo es demasiado grande";
+constexpr std::string_view kBodyUnusable = "Proyecto demasiado grande o ilegible";
+constexpr std::string_view kWriteFailed = "No se pudo escribir el archivo: ";
+constexpr std::string_view kDeleteFailed = "No se pudo borrar: ";
+constexpr std::string_view kReadFailed = "No se pudo leer el archivo: ";
+
+void answer(httplib::Response& response, int status, std::string_view message) {
+  write_message(response, status, std::string(message));
+}
+
+void answer_json(httplib::Response& response, std::string body) {
+  write_response(response, 200, std::move(body), kApplicationJson);
+}
+
+std::string header_text(const httplib::Request& request, const std::string& name) {
+  const std::string* value = first_header(request, name);
+  return value ? *value : std::string();
+}
+
+// Paths and names travel percent-encoded; a missing header is empty text.
+std::string decoded_header(const httplib::Request& request, const std::string& name) {
+  return decode_header_value(header_text(request, name));
+}
+
+bool flag_is_set(const httplib::Request& request, const std::string& name) {
+  const std::string* value = first_header(request, name);
+  return value != nullptr && *value == "1";
+}
+
+// Reads a project body whole: a declared length above the limit is refused before anything is
+// read, and at most kProjectReserveLimit bytes are reserved in advance whatever the declaration.
+// A body without a declared length that runs past the limit is refused as too large.
+std::expected<std::string, BodyReadError> read_project_body(const httplib::Request& request,
+                                                            const httplib::ContentReader& reader) {
+  return read_body(request, reader, kProjectSizeLimit, kProjectReserveLimit);
+}
+
+void answer_body_failure(httplib::Response& response, BodyReadError failure) {
+  answer(response, failure == BodyReadError::TooLarge ? 413 : 400, kBodyUnusable);
+}
+
+// Reads a file whole (the measured size is only a hint: the file may change meanwhile). The
+// error is the system's description, or empty when the file grew past the size limit.
+std::expected<std::string, std::string> read_whole_file(const fs::path& file, size_t size_hint) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::unexpected(std::string(std::strerror(errno)));
+  std::string bytes;
+  bytes.reserve(std::min<size_t>(size_hint, kProjectSizeLimit));
+  char chunk[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int error = errno;
+      ::close(fd);
+      return std::unexpected(std::string(std::strerror(error)));
+    }
+    if (n == 0) break;
+    if (bytes.size() + static_cast<size_t>(n) > kProjectSizeLimit) {
+      ::close(fd);
+      return std::unexpected(std::string());
+    }
+    bytes.append(chunk, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return bytes;
+}
+
+bool is_existing_folder(const fs::path& folder) {
+  std::error_code error;
+  return fs::is_directory(folder, error);
+}
+
+// A dialog that cannot be shown is a cancelled dialog.
+template <typename Show>
+std::optional<fs::path> run_dialog(Show show) {
+  try {
+    return show();
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+ProjectFileApi::ProjectFileApi(Shell& shell, std::shared_ptr<FileAccessState> state)
+    : shell_(shell), state_(std::move(state)) {}
+
+void ProjectFileApi::handle(const std::string& endpoint, const httplib::Request& request,
+                            httplib::Response& response, const httplib::ContentReader& body) {
+  if (endpoint == "save") return save(request, response, body);
+  if (endpoint == "saveas") return save_as(request, response, body);
+  if (endpoint == "open") return open(response);
+  if (endpoint == "read") return read(request, response);
+  if (endpoint == "list") return list(response);
+  if (endpoint == "baklist") return list_backups_of(request, response);
+  if (endpoint == "delete") return remove(request, response);
+  answer(response, 404, kNoSuchEndpoint);
+}
+
+void ProjectFileApi::save(const httplib::Request& request, httplib::Response& response,
+                          const httplib::ContentReader& reader) {
+  const std::string path = decoded_header(request, "x-vl-path");
+  if (!has_project_extension(path) || !state_->allowed(path)) {
+    return answer(response, 403, kPathNotAllowed);
+  }
+  const bool backup = flag_is_set(request, "x-vl-bk");
+  const std::string stamp = header_text(request, "x-vl-stamp");
+  auto body = read_project_body(request, reader);
+  if (!body) return answer_body_failure(response, body.error());
+
+  const fs::path file = native_path_of(path);
+  // A backup that cannot be made must not cost the user the save itself.
+  if (backup) (void)make_backup(file, stamp);
+  if (auto written = atomic_write(file, *body); !written) {
+    return answer(response, 500, std::string(kWriteFailed) + written.error());
+  }
+  state_->touch_recent(path);
+  write_ok(response);
+}
+
+void ProjectFileApi::save_as(const httplib::Request& request, httplib::Response& response,
+                             const httplib::ContentReader& reader) {
+  std::string name = clean_file_name(decoded_header(request, "x-vl-name"));
+  if (name.size() >= 4 && ascii_lower(std::string_view(name).substr(name.size() - 4)) == ".vrn") {
+    name.resize(name.size() - 4);
+  }
+  // The body is read before the dialog: the page's request must not wait on an open dialog
+  // with its body half sent.
+  auto body = read_project_body(request, reader);
+  if (!body) return answer_body_failure(response, body.error());
+
+  FileDialogRequest dialog;
+  dialog.title = kSaveDialogTitle;
+  dialog.start_folder = dialog_start_folder(true);
+  dialog.file_name = name + ".vrn";
+  dialog.filters = {DialogFilter{std::string(kSaveFilterName), {"vrn"}}};
+  auto chosen = run_dialog([&] { return shell_.save_dialog(dialog); });
+  if (!chosen) return answer_json(response, std::string(kCancelJson));
+
+  fs::path file = *chosen;
+  if (!has_project_extension(file.native())) file += ".vrn";  // juego.txt -> juego.txt.vrn
+  const std::string path = display_text(file);
+  if (has_parent_component(path)) return answer(response, 400, kPathNotValid);
+  if (auto written = atomic_write(file, *body); !written) {
+    return answer(response, 500, std::string(kWriteFailed) + written.error());
+  }
+  remember_dialog_folder(file);
+  state_->touch_recent(path);
+  answer_json(response, save_as_result_json(path, stem_part(file_name_part(path))));
+}
+
+void ProjectFileApi::open(httplib::Response& response) {
+  FileDialogRequest dialog;
+  dialog.title = kOpenDialogTitle;
+  dialog.start_folder = dialog_start_folder(false);
+  dialog.filters = {DialogFilter{std::string(kOpenFilterName), {"vrn", "vyn", "json"}}};
+  auto chosen = run_dialog([&] { return shell_.open_dialog(dialog); });
+  if (!chosen) return answer_json(response, std::string(kCancelJson));
+
+  const std::string path = display_text(*chosen);
+  if (has_parent_component(path)) return answer(response, 400, kPathNotValid);
+  remember_dialog_folder(*chosen);
+  state_->grant(path);
+  if (has_project_extension(path)) state_->touch_recent(path);
+  const std::string_view name = file_name_part(path);
+  answer_json(response, open_result_json(path, name, ascii_lower(extension_part(name))));
+}
+
+void ProjectFileApi::read(const httplib::Request& request, httplib::Response& response) {
+  const std::string path = decoded_header(request, "x-vl-path");
+  if (!state_->allowed(path)) return answer(response, 403, kPathNotAllowed);
+  const fs::path file = native_path_of(path);
+  struct stat info {};
+  if (::stat(file.c_str(), &info) != 0) return answer(response, 404, kFileGone);
+  if (!S_ISREG(info.st_mode) || static_cast<std::uint64_t>(info.st_size) > kProjectSizeLimit) {
+    return answer(response, 413, kFileTooLarge);
+  }
+  auto bytes = read_whole_file(file, static_cast<size_t>(info.st_size));
+  if (!bytes) {
+    if (bytes.error().empty()) return answer(response, 413, kFileTooLarge);
+    return answer(response, 500, std::string(kReadFailed) + bytes.error());
+  }
+  write_response(response, 200, std::move(*bytes), kTextPlainUtf8);
+}
+
+void ProjectFileApi::list(httplib::Response& response) {
+  answer_json(response, project_list_json(state_->list_project_files()));
+}
+
+void ProjectFileApi::list_backups_of(const httplib::Request& request,
+                                     httplib::Response& response) {
+  const std::string path = decoded_header(request, "x-vl-path");
+  if (!has_project_extension(path) || !state_->allowed(path)) {
+    return answer(response, 403, kPathNotAllowed);
+  }
+  const auto backups = list_backups(native_path_of(path));
+  for (const auto& backup : backups) state_->grant(backup.path);
+  answer_json(response, project_list_json(backups));
+}
+
+void ProjectFileApi::remove(const httplib::Request& request, httplib::Response& response) {
+  const std::string path = decoded_header(request, "x-vl-path");
+  if (!has_project_extension(path) || !state_->allowed(path)) {
+    return answer(response, 403, kPathNotAllowed);
+  }
+  const bool with_backups = flag_is_set(request, "x-vl-bk");
+  if (auto removed = delete_with_backups(native_path_of(path), with_backups); !removed) {
+    return answer(response, 500, std::string(kDeleteFailed) + removed.error());
+  }
+  state_->forget(path);
+  write_ok(response);
+}
+
+std::optional<fs::path> ProjectFileApi::dialog_start_folder(bool create_projects_folder) {
+  std::optional<fs::path> remembered;
+  {
+    std::lock_guard lock(dialog_folder_mutex_);
+    remembered = last_dialog_folder_;
+  }
+  if (remembered && is_existing_folder(*remembered)) return remembered;
+  const fs::path& projects = state_->projects_folder();
+  if (create_projects_folder) {
+    std::error_code ignored;
+    fs::create_directories(projects, ignored);
+  }
+  if (is_existing_folder(projects)) return projects;
+  return std::nullopt;
+}
+
+void ProjectFileApi::remember_dialog_folder(const fs::path& chosen) {
+  if (!chosen.has_parent_path()) return;
+  std::lock_guard lock(dialog_folder_mutex_);
+  last_dialog_folder_ = chosen.parent_path();
+}
+
+std::shared_ptr<FileApiHandler> make_project_file_api(const FileApiContext& context) {
+  return std::make_shared<ProjectFileApi>(
+      context.shell, FileAccessState::load(context.data_folder, context.projects_folder));
+}
+
+}  // namespace voran

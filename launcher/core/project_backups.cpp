@@ -1,0 +1,118 @@
+#include "project_backups.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#include "fs_paths.h"
+#include "fs_text.h"
+
+namespace voran {
+namespace fs = std::filesystem;
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+std::string native_stem(const fs::path& project) {
+  return std::string(stem_part(project.filename().native()));
+}
+
+fs::path backups_folder_of(const fs::path& project) {
+  return project.parent_path() / std::string(kBackupsFolderName);
+}
+
+// Keeps the newest kBackupsKept backups of `stem`; anything else in the folder is left alone.
+void rotate_backups(const fs::path& folder, std::string_view stem) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    std::string name = it->path().filename().native();
+    if (is_backup_of(name, stem)) names.push_back(std::move(name));
+  }
+  // Byte order of "{stem} - {stamp}.vrn" is time order for one stem.
+  std::sort(names.begin(), names.end(), std::greater<>());
+  for (size_t i = kBackupsKept; i < names.size(); ++i) {
+    fs::remove(folder / names[i], error);
+  }
+}
+
+}  // namespace
+
+bool is_backup_stamp(std::string_view text) {
+  if (text.size() != 19) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char expected = (i == 4 || i == 7 || i == 13 || i == 16) ? '-' : (i == 10 ? ' ' : 0);
+    if (expected != 0 ? text[i] != expected : !is_digit(text[i])) return false;
+  }
+  return true;
+}
+
+std::string backup_stamp_utc(std::chrono::system_clock::time_point when) {
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
+  std::tm utc{};
+  ::gmtime_r(&seconds, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H-%M-%S", &utc);
+  return text;
+}
+
+bool is_backup_of(std::string_view file_name, std::string_view stem) {
+  const std::string prefix = std::string(stem) + " - ";
+  if (file_name.size() != prefix.size() + 19 + 4) return false;
+  if (!file_name.starts_with(prefix)) return false;
+  if (ascii_lower(file_name.substr(file_name.size() - 4)) != ".vrn") return false;
+  return is_backup_stamp(file_name.substr(prefix.size(), 19));
+}
+
+std::expected<void, std::string> make_backup(const fs::path& project, std::string_view stamp) {
+  const std::string stem = native_stem(project);
+  if (stem.empty()) return {};
+  struct stat info {};
+  if (::stat(project.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
+  if (!project.has_parent_path()) return std::unexpected(std::string("sin carpeta"));
+
+  const fs::path folder = backups_folder_of(project);
+  std::error_code error;
+  fs::create_directories(folder, error);
+  if (error) return std::unexpected(error.message());
+
+  const std::string used_stamp = is_backup_stamp(stamp)
+                                     ? std::string(stamp)
+                                     : backup_stamp_utc(std::chrono::system_clock::now());
+  const fs::path backup = folder / (stem + " - " + used_stamp + ".vrn");
+  fs::copy_file(project, backup, fs::copy_options::overwrite_existing, error);
+  if (error) return std::unexpected(error.message());
+  rotate_backups(folder, stem);
+  return {};
+}
+
+std::vector<ProjectFileEntry> list_backups(const fs::path& project) {
+  const std::string stem = utf8_lossy(native_stem(project));
+  if (stem.empty() || !project.has_parent_path()) return {};
+  std::vector<ProjectFileEntry> backups;
+  for (auto& entry : scan_folder(backups_folder_of(project))) {
+    if (is_backup_of(entry.name + ".vrn", stem)) backups.push_back(std::move(entry));
+  }
+  std::stable_sort(backups.begin(), backups.end(),
+                   [](const auto& a, const auto& b) { return a.name > b.name; });
+  return backups;
+}
+
+std::expected<void, std::string> delete_with_backups(const fs::path& project, bool with_backups) {
+  struct stat info {};
+  if (::lstat(project.c_str(), &info) == 0) {
+    if (::unlink(project.c_str()) != 0) return std::unexpected(std::string(std::strerror(errno)));
+  }
+  if (!with_backups) return {};
+  std::error_code error;
+  for (const auto& backup : list_backups(project)) fs::remove(backup.path, error);
+  // Only an empty folder goes; anything the user keeps there stays.
+  ::rmdir(backups_folder_of(project).c_str());
+  return {};
+}
+
+}  // namespace voran
