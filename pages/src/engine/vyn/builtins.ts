@@ -1,0 +1,198 @@
+// Built-in functions of the expression language (names matched in lower case; angles in degrees).
+// Modules add their own (the tilemap module registers `tileat` & co.) through `registerFunction`.
+
+import type { VynContext, VynValue } from './context';
+import { posMod, toNum, toText } from './values';
+
+export type BuiltinFn = (args: VynValue[], ctx: VynContext) => VynValue;
+
+/** A failure raised inside a function; the evaluator turns it into a VynError on the call's range. */
+export class FunctionFailure extends Error {}
+
+const RAD = Math.PI / 180;
+const DEG = 180 / Math.PI;
+const n = (args: VynValue[], i: number) => toNum(args[i]);
+const t = (args: VynValue[], i: number) => toText(args[i] ?? '');
+
+/** Shortest signed difference from angle a to angle b, in (−180, 180]. */
+export function angleDelta(a: number, b: number): number {
+  return posMod(posMod(b - a, 360) + 540, 360) - 180;
+}
+
+const lerp = (a: number, b: number, x: number) => a + (b - a) * x;
+const qarp = (a: number, b: number, c: number, x: number) => lerp(lerp(a, b, x), lerp(b, c, x), x);
+
+/** Leading number of a text (`"12abc"` → 12); NaN when there is none. */
+function leadingNumber(v: VynValue): number {
+  return typeof v === 'number' ? v : parseFloat(toText(v));
+}
+
+function pad2(v: number): string {
+  return String(v).padStart(2, '0');
+}
+
+function wholeSeconds(v: VynValue): number {
+  const s = Math.floor(toNum(v));
+  return s > 0 && Number.isFinite(s) ? s : 0;
+}
+
+const arithmetic: Record<string, BuiltinFn> = {
+  abs: (a) => Math.abs(n(a, 0)),
+  min: (a) => (a.length ? Math.min(...a.map(toNum)) : 0),
+  max: (a) => (a.length ? Math.max(...a.map(toNum)) : 0),
+  floor: (a) => Math.floor(n(a, 0)),
+  round: (a) => Math.round(n(a, 0)),
+  ceil: (a) => Math.ceil(n(a, 0)),
+  sqrt: (a) => Math.sqrt(n(a, 0)),
+  sign: (a) => Math.sign(n(a, 0)),
+  exp: (a) => Math.exp(n(a, 0)),
+  ln: (a) => Math.log(n(a, 0)),
+  log10: (a) => Math.log10(n(a, 0)),
+  log: (a) => Math.log10(n(a, 0)),
+  pow: (a) => Math.pow(n(a, 0), n(a, 1)),
+  clamp: (a) => Math.min(Math.max(n(a, 0), n(a, 1)), n(a, 2)),
+  int: (a) => {
+    const v = leadingNumber(a[0] ?? 0);
+    return v === v ? Math.trunc(v) : 0;
+  },
+  float: (a) => {
+    const v = leadingNumber(a[0] ?? 0);
+    return v === v ? v : 0;
+  },
+  roundtodp: (a) => {
+    const f = Math.pow(10, Math.floor(n(a, 1)));
+    return Math.round(n(a, 0) * f) / f;
+  },
+  mod: (a) => posMod(n(a, 0), n(a, 1)),
+};
+
+const trigonometry: Record<string, BuiltinFn> = {
+  sin: (a) => Math.sin(n(a, 0) * RAD),
+  cos: (a) => Math.cos(n(a, 0) * RAD),
+  tan: (a) => Math.tan(n(a, 0) * RAD),
+  asin: (a) => Math.asin(n(a, 0)) * DEG,
+  acos: (a) => Math.acos(n(a, 0)) * DEG,
+  atan: (a) => Math.atan(n(a, 0)) * DEG,
+  atan2: (a) => Math.atan2(n(a, 0), n(a, 1)) * DEG,
+};
+
+const geometry: Record<string, BuiltinFn> = {
+  dist: (a) => Math.hypot(n(a, 2) - n(a, 0), n(a, 3) - n(a, 1)),
+  distance: (a) => Math.hypot(n(a, 2) - n(a, 0), n(a, 3) - n(a, 1)),
+  distance3d: (a) => Math.hypot(n(a, 3) - n(a, 0), n(a, 4) - n(a, 1), n(a, 5) - n(a, 2)),
+  angle: (a) => posMod(Math.atan2(n(a, 3) - n(a, 1), n(a, 2) - n(a, 0)) * DEG, 360),
+  lerp: (a) => lerp(n(a, 0), n(a, 1), n(a, 2)),
+  unlerp: (a) => (n(a, 2) - n(a, 0)) / (n(a, 1) - n(a, 0)),
+  qarp: (a) => qarp(n(a, 0), n(a, 1), n(a, 2), n(a, 3)),
+  cubic: (a) => lerp(qarp(n(a, 0), n(a, 1), n(a, 2), n(a, 4)), qarp(n(a, 1), n(a, 2), n(a, 3), n(a, 4)), n(a, 4)),
+  cosp: (a) => (n(a, 0) + n(a, 1) + (n(a, 0) - n(a, 1)) * Math.cos(n(a, 2) * Math.PI)) / 2,
+  anglediff: (a) => Math.abs(angleDelta(n(a, 0), n(a, 1))),
+  anglelerp: (a) => n(a, 0) + angleDelta(n(a, 0), n(a, 1)) * n(a, 2),
+  anglerotate: (a) => {
+    const from = n(a, 0);
+    const to = n(a, 1);
+    const step = n(a, 2);
+    const d = angleDelta(from, to);
+    return Math.abs(d) <= step ? to : from + Math.sign(d) * step;
+  },
+};
+
+const bits: Record<string, BuiltinFn> = {
+  getbit: (a) => (n(a, 0) >> n(a, 1)) & 1,
+  setbit: (a) => (toNum(a[2]) !== 0 ? n(a, 0) | (1 << n(a, 1)) : n(a, 0) & ~(1 << n(a, 1))),
+  togglebit: (a) => n(a, 0) ^ (1 << n(a, 1)),
+};
+
+const random: Record<string, BuiltinFn> = {
+  random: (a, ctx) => {
+    const r = ctx.W.random();
+    if (a.length >= 2) return n(a, 0) + r * (n(a, 1) - n(a, 0));
+    return r * (a.length ? n(a, 0) : 1);
+  },
+  choose: (a, ctx) => {
+    if (!a.length) throw new FunctionFailure('choose necesita valores');
+    return a[Math.min(a.length - 1, Math.floor(ctx.W.random() * a.length))];
+  },
+  chooseindex: (a) => {
+    const list = a.slice(1);
+    if (!list.length) return '';
+    const i = Math.floor(n(a, 0));
+    return list[Math.max(0, Math.min(list.length - 1, i === i ? i : 0))];
+  },
+};
+
+function stringsub(a: VynValue[]): VynValue {
+  return t(a, 0).replace(/\{(\d+)\}/g, (whole, d: string) => {
+    const i = Number(d) + 1;
+    return i < a.length ? toText(a[i]) : whole;
+  });
+}
+
+const text: Record<string, BuiltinFn> = {
+  str: (a) => t(a, 0),
+  len: (a) => t(a, 0).length,
+  left: (a) => (n(a, 1) <= 0 ? '' : t(a, 0).slice(0, Math.floor(n(a, 1)))),
+  right: (a) => {
+    const s = t(a, 0);
+    const k = Math.floor(n(a, 1));
+    return k <= 0 ? '' : s.slice(Math.max(0, s.length - k));
+  },
+  mid: (a) => {
+    const s = t(a, 0);
+    const i = Math.max(0, Math.floor(n(a, 1)));
+    const k = n(a, 2);
+    return k < 0 ? s.slice(i) : s.slice(i, i + Math.floor(k));
+  },
+  find: (a) => t(a, 0).toLowerCase().indexOf(t(a, 1).toLowerCase()),
+  findcase: (a) => t(a, 0).indexOf(t(a, 1)),
+  replace: (a) => {
+    const find = t(a, 1);
+    return find === '' ? t(a, 0) : t(a, 0).split(find).join(t(a, 2));
+  },
+  lowercase: (a) => t(a, 0).toLowerCase(),
+  uppercase: (a) => t(a, 0).toUpperCase(),
+  trim: (a) => t(a, 0).trim(),
+  tokenat: (a) => t(a, 0).split(t(a, 2))[Math.floor(n(a, 1))] ?? '',
+  tokencount: (a) => t(a, 0).split(t(a, 1)).length,
+  zeropad: (a) => {
+    const v = Math.trunc(n(a, 0));
+    const digits = String(Math.abs(v)).padStart(Math.max(0, Math.floor(n(a, 1))), '0');
+    return v < 0 ? '-' + digits : digits;
+  },
+  stringsub,
+  mmss: (a) => {
+    const s = wholeSeconds(a[0]);
+    return `${Math.floor(s / 60)}:${pad2(s % 60)}`;
+  },
+  hms: (a) => {
+    const s = wholeSeconds(a[0]);
+    return `${Math.floor(s / 3600)}:${pad2(Math.floor(s / 60) % 60)}:${pad2(s % 60)}`;
+  },
+};
+
+// Tilemap functions answer "no tilemap" until the tilemap module registers the real ones.
+const tilemapDefaults: Record<string, BuiltinFn> = {
+  tileat: () => -1,
+  tilecell: () => -1,
+  tilesolid: () => 0,
+  tilecol: () => 0,
+  tilerow: () => 0,
+  tilex: () => 0,
+  tiley: () => 0,
+};
+
+const table = new Map<string, BuiltinFn>();
+for (const group of [arithmetic, trigonometry, geometry, bits, random, text, tilemapDefaults]) {
+  for (const [name, fn] of Object.entries(group)) table.set(name, fn);
+}
+
+/** Built-in (or module-registered) function by lower-case name. */
+export function builtin(lowerName: string): BuiltinFn | undefined {
+  return table.get(lowerName);
+}
+
+/** Lets a module add functions to the language (e.g. the tilemap module's `tileat`). */
+export function registerFunction(name: string, fn: BuiltinFn): void {
+  table.set(name.toLowerCase(), fn);
+}
+

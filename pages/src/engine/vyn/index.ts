@@ -1,0 +1,13 @@
+// The expression language: parse, evaluate, field rules, interpolation.
+export type * from './context';
+export type * from './tree';
+export { VynError, isVynError } from './errors';
+export { tokenize } from './tokenize';
+export { parse, parseUncached, clearParseCache, parseCacheSize, PARSE_CACHE_LIMIT, MAX_NESTING } from './parse';
+export { evaluate, evaluateText, compile } from './evaluate';
+export { fieldValue, textFieldValue, convert, compare } from './fields';
+export { interpolate } from './interpolate';
+export { registerFunction, builtin } from './builtins';
+export { dataFromEntry } from './data';
+export { createEmptyWorld } from './empty_world';
+export { truthy, toNum, toText, toValue, looseEq } from './values';
