@@ -19,9 +19,7 @@
 #include <thread>
 
 #include "catalog.h"
-#include "file_api_handler.h"
-#include "game_store.h"
-#include "game_window_opener.h"
+#include "engine_bridge.h"
 #include "product_error_table.h"
 
 namespace httplib {
@@ -29,18 +27,6 @@ class Server;
 }
 
 namespace voran {
-
-class Shell;
-
-// What only the Engine's server has: the bridge to native services.
-struct EngineBridge {
-  Shell* shell = nullptr;  // find / retitle / destroy the `engine` window
-  std::string token;       // the Session Token
-  GameWindowOpener open_game_window;
-  std::shared_ptr<FileApiHandler> file_api;  // nullptr: every /__vl/fs/ request answers 404
-  std::filesystem::path downloads_folder;    // start folder of game windows' downloads
-  GameStore games;
-};
 
 struct ProductServerConfig {
   const CatalogEntry* product = nullptr;

@@ -1,0 +1,102 @@
+#include "launcher_setup.h"
+
+#include <cstdlib>
+
+#include "catalog.h"
+#include "page_seeding.h"
+#include "session_token.h"
+#include "shell/shell.h"
+
+namespace voran {
+
+namespace fs = std::filesystem;
+
+ProductServer* LauncherRuntime::server(std::string_view id) const {
+  for (const auto& server : servers) {
+    if (server->config().product->id == id) return server.get();
+  }
+  return nullptr;
+}
+
+void LauncherRuntime::wait_for_servers() const {
+  for (const auto& server : servers) server->wait_until_started();
+}
+
+std::expected<fs::path, std::string> default_data_folder() {
+  const char* data_home = std::getenv("XDG_DATA_HOME");
+  if (data_home != nullptr && data_home[0] == '/') return fs::path(data_home) / "com.voran.launcher";
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || home[0] != '/')
+    return std::unexpected(std::string("no se encuentra la carpeta de datos del usuario"));
+  return fs::path(home) / ".local" / "share" / "com.voran.launcher";
+}
+
+namespace {
+
+fs::path known_or(std::optional<fs::path> folder, const fs::path& fallback) {
+  return folder && !folder->empty() ? *folder : fallback;
+}
+
+std::unique_ptr<ProductServer> make_server(const CatalogEntry& product, const LauncherRuntime& run,
+                                           std::shared_ptr<EngineBridge> bridge,
+                                           std::optional<std::uint16_t> port) {
+  ProductServerConfig config;
+  config.product = &product;
+  config.products_folder = run.folders.products;
+  config.errors = run.errors;
+  config.bridge = std::move(bridge);
+  config.port = port.value_or(product.port);
+  return std::make_unique<ProductServer>(std::move(config));
+}
+
+}  // namespace
+
+std::expected<std::unique_ptr<LauncherRuntime>, std::string> run_setup(const SetupOptions& options) {
+  Shell& shell = *options.shell;
+  auto run = std::make_unique<LauncherRuntime>();
+
+  // 1-3: folders and seeding; each failure ends start-up.
+  if (options.data_folder) {
+    run->folders.data = *options.data_folder;
+  } else {
+    auto data = default_data_folder();
+    if (!data) return std::unexpected(data.error());
+    run->folders.data = *data;
+  }
+  run->folders.products = run->folders.data / "products";
+  std::error_code ec;
+  fs::create_directories(run->folders.products, ec);
+  if (ec) return std::unexpected(run->folders.products.string() + ": " + ec.message());
+  if (auto seeded = seed_built_in_pages(run->folders.products); !seeded)
+    return std::unexpected(seeded.error());
+
+  // 4-6: shared records and user folders.
+  run->errors = std::make_shared<ProductErrorTable>();
+  run->downloads_folder = known_or(shell.downloads_folder(), run->folders.data);
+  run->documents_folder = known_or(shell.documents_folder(), run->folders.data);
+  run->projects_folder = run->documents_folder / "VORAN" / "Proyectos";
+  fs::create_directories(run->projects_folder, ec);  // failure ignored: the file API copes
+
+  // 7-8: the Engine's bridge.
+  auto bridge = std::make_shared<EngineBridge>();
+  bridge->shell = &shell;
+  if (options.make_file_api)
+    bridge->file_api = options.make_file_api(FileApiContext{
+        shell, run->folders.data, run->projects_folder, run->downloads_folder});
+  run->token = make_session_token();
+  bridge->token = run->token;
+  bridge->downloads_folder = run->downloads_folder;
+  bridge->open_game_window =
+      options.open_game_window ? options.open_game_window : simple_game_window_opener(shell);
+
+  // 9: one server per product, in catalog order, without waiting for the ports.
+  for (const auto& product : product_catalog()) {
+    const bool engine = product.id == "engine";
+    run->servers.push_back(make_server(product, *run, engine ? bridge : nullptr,
+                                       engine ? options.engine_port : options.mobile_port));
+    run->servers.back()->start();
+  }
+  return run;
+}
+
+}  // namespace voran

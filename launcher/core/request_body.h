@@ -1,0 +1,37 @@
+// Reading a request body through the HTTP library's ContentReader, with the declared length
+// inspected first.
+//
+// A request that carries neither Content-Length nor chunked transfer coding has no body (the
+// library would otherwise wait for the peer to close), so `read_body` returns it empty without
+// reading.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+
+#include <httplib.h>
+
+namespace voran {
+
+// The Content-Length value when present and a plain decimal number (and not chunked).
+std::optional<std::uint64_t> declared_length(const httplib::Request& request);
+
+// True when the request says a body follows (a Content-Length above 0, or chunked coding).
+bool declares_body(const httplib::Request& request);
+
+enum class BodyReadError { TooLarge, ReadFailed };
+
+// Reads at most `limit` bytes (a longer body is TooLarge), reserving the declared length up to
+// `reserve_cap` in advance.
+std::expected<std::string, BodyReadError> read_body(const httplib::Request& request,
+                                                    const httplib::ContentReader& reader,
+                                                    std::size_t limit, std::size_t reserve_cap);
+
+// Reads up to `keep` bytes and stops (the rest stays unread); a read error keeps what was read.
+std::string read_body_prefix(const httplib::Request& request, const httplib::ContentReader& reader,
+                             std::size_t keep);
+
+}  // namespace voran
