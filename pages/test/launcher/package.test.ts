@@ -1,0 +1,112 @@
+import { describe, expect, it } from 'vitest';
+import { checkEntry, verifyPackage } from '../../src/launcher/update/package';
+import { readTar } from '../../src/launcher/update/tar';
+import { gzip, page, sha256, tar } from './fixtures';
+
+const text = (b: Uint8Array | undefined) => new TextDecoder().decode(b);
+
+describe('tar walk', () => {
+  it('reads every entry, later duplicates replacing earlier ones', () => {
+    const t = readTar(tar([{ name: 'a.txt', data: 'one' }, { name: 'dir/b', data: 'x'.repeat(700) }, { name: 'a.txt', data: 'two' }]));
+    expect([...t.keys()]).toEqual(['a.txt', 'dir/b']);
+    expect(text(t.get('a.txt'))).toBe('two');
+    expect(t.get('dir/b')).toHaveLength(700);
+  });
+
+  it('stops at the first zero block, ignoring what follows', () => {
+    const archive = tar([{ name: 'a', data: '1' }], 1);
+    const more = tar([{ name: 'b', data: '2' }]);
+    const joined = new Uint8Array(archive.length + more.length);
+    joined.set(archive);
+    joined.set(more, archive.length);
+    expect([...readTar(joined).keys()]).toEqual(['a']);
+  });
+
+  it('reads an archive without any zero block up to its last complete entry', () => {
+    const t = readTar(tar([{ name: 'a', data: 'abc' }, { name: 'b', data: 'def' }], 0));
+    expect(text(t.get('b'))).toBe('def');
+  });
+
+  it('ignores a trailing piece shorter than a block', () => {
+    const archive = tar([{ name: 'a', data: 'abc' }], 0);
+    const padded = new Uint8Array(archive.length + 100);
+    padded.set(archive);
+    padded.fill(7, archive.length);
+    expect([...readTar(padded).keys()]).toEqual(['a']);
+  });
+
+  it.each([
+    ['empty size field means 0', ' ', 0],
+    ['size with spaces and NUL', ' 12 \u0000', 10],
+  ])('%s', (_n, sizeField, expected) => {
+    const t = readTar(tar([{ name: 'a', data: 'x'.repeat(expected), sizeField }]));
+    expect(t.get('a')).toHaveLength(expected);
+  });
+
+  it.each([
+    ['a size that is not octal', '9z'],
+    ['a negative size', '-1'],
+    ['data past the end', '77777'],
+  ])('refuses %s as a damaged package', (_n, sizeField) =>
+    expect(() => readTar(tar([{ name: 'a', data: 'abc', sizeField }], 0))).toThrow('Paquete dañado'));
+
+  it('names entries by the 100-byte name field only', () => {
+    const t = readTar(tar([{ name: 'ñ/' + 'n'.repeat(120), data: '' }]));
+    expect([...t.keys()][0]).toHaveLength(99);
+  });
+});
+
+describe('entry page checks', () => {
+  const entries = (name: string, data: string) => new Map([[name, new TextEncoder().encode(data)]]);
+  const run = (name: string, data: string, id = 'mobile', v = '1.2.0') => () => checkEntry(entries(name, data), id, v);
+
+  it('accepts an entry of exactly 1024 bytes and refuses 1023', () => {
+    expect(run('Voran_Mobile.html', page('1.2.0', 1024))).not.toThrow();
+    expect(run('Voran_Mobile.html', page('1.2.0', 1023))).toThrow('El paquete no trae el programa esperado');
+  });
+
+  it.each(['./Voran_Mobile.html', 'app/Voran_Mobile.html', 'voran_mobile.html', 'Voran_Engine.html'])(
+    'does not find the entry stored as %s', (name) =>
+      expect(run(name, page('1.2.0'))).toThrow('El paquete no trae el programa esperado'));
+
+  it.each([
+    ['leading white space and a byte-order mark', '\ufeff \n\t' + page('1.2.0'), null],
+    ['upper-case doctype', page('1.2.0').replace('<!doctype', '<!DOCTYPE'), null],
+    ['text before the doctype', 'hola' + page('1.2.0'), 'El contenido del paquete no es válido'],
+    ['double quotes in the declaration', page('1.2.0', 2000, 'window.VVER="1.2.0"'), 'El programa del paquete no declara la versión 1.2.0'],
+    ['a different declared version', page('1.2.1'), 'El programa del paquete no declara la versión 1.2.0'],
+    ['the declaration after 64 KiB', page('0', 70_000, 'var a=1') .replace('</body>', "window.VVER='1.2.0'</body>"), 'El programa del paquete no declara la versión 1.2.0'],
+  ])('%s', (_n, html, message) => {
+    if (message) expect(run('Voran_Mobile.html', html)).toThrow(message);
+    else expect(run('Voran_Mobile.html', html)).not.toThrow();
+  });
+});
+
+describe('package verification order', () => {
+  const good = gzip(tar([{ name: 'Voran_Engine.html', data: page('2.0.0') }]));
+  const want = { productId: 'engine', version: '2.0.0', size: good.length, sha256: sha256(good) };
+
+  it('answers the entry page of a good package', async () => {
+    expect(text(await verifyPackage(good, want))).toBe(page('2.0.0'));
+  });
+
+  it('checks the size before the digest', async () => {
+    await expect(verifyPackage(good.subarray(1), want)).rejects.toThrow('El tamaño de lo descargado no coincide');
+  });
+
+  it('refuses a package altered by one byte', async () => {
+    const bad = good.slice();
+    bad[bad.length - 10] ^= 1;
+    await expect(verifyPackage(bad, want)).rejects.toThrow('El SHA-256 no coincide: archivo dañado o alterado');
+  });
+
+  it('fails with the engine error for something that is not gzip', async () => {
+    const junk = new TextEncoder().encode('not gzip at all');
+    await expect(verifyPackage(junk, { ...want, size: junk.length, sha256: sha256(junk) })).rejects.toThrow();
+  });
+
+  it('refuses a damaged tar inside valid gzip', async () => {
+    const pkg = gzip(tar([{ name: 'Voran_Engine.html', data: 'abc', sizeField: '7777' }], 0));
+    await expect(verifyPackage(pkg, { ...want, size: pkg.length, sha256: sha256(pkg) })).rejects.toThrow('Paquete dañado');
+  });
+});
