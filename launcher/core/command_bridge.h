@@ -52,9 +52,10 @@ struct CommandRequest {
 struct CommandResult {
   bool ok = false;
   // The answer when ok; otherwise the rejection: one Spanish sentence as a JSON string.
-  nlohmann::json value;
+  // Ordered, because answers list their members in a fixed order.
+  nlohmann::ordered_json value;
 
-  static CommandResult answer(nlohmann::json value) { return {true, std::move(value)}; }
+  static CommandResult answer(nlohmann::ordered_json value) { return {true, std::move(value)}; }
   static CommandResult rejection(std::string message) { return {false, std::move(message)}; }
 };
 

@@ -1,0 +1,20 @@
+// The launcher's icon in the notification area (ayatana-appindicator).
+//
+// The menu holds "Abrir VORAN Launcher" (`vl_open`) and "Salir de VORAN Launcher" (`vl_quit`).
+// Item activations arrive on the main thread with the item's id.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace voran::gtk {
+
+using TrayItemHandler = std::function<void(std::string_view item_id)>;
+
+// Builds the tray icon `vl_tray`; it lives until the process ends. Answers an error text when the
+// icon or its menu cannot be built.
+std::optional<std::string> build_tray_icon(TrayItemHandler on_item);
+
+}  // namespace voran::gtk
