@@ -65,6 +65,8 @@ export interface Project extends Extra {
   dviews?: unknown;
   /** Unsaved: number of menus converted from the old `auto` flag by the last normalisation. */
   _autoConv?: number;
+  /** Unsaved: the local-store key the document was opened under, when it differs from `pid`. */
+  _key?: string;
 }
 
 export interface Layout extends Extra {
@@ -216,7 +218,7 @@ export interface Frame extends Extra {
 export interface Hitbox extends Extra {
   id: NumId;
   name: string;
-  pts: Array<[number, number]> | Array<{ x: number; y: number }>;
+  pts: Array<{ x: number; y: number }>;
 }
 
 export interface ImagePoint extends Extra {
