@@ -1,0 +1,58 @@
+// "Scroll to": the camera follows the first live instance with an enabled `scroll` behaviour.
+import { VIEW_H, VIEW_W, type RunState } from './state';
+import type { Inst, Json } from './types';
+
+function scrollBehaviour(inst: Inst): Json | null {
+  for (const b of Array.isArray(inst.bhv) ? inst.bhv : []) if (b && b.t === 'scroll' && b.on !== false) return b;
+  return null;
+}
+
+function clampAxis(v: number, size: number, half: number): number {
+  if (size < half * 2) return size / 2;
+  return Math.min(Math.max(v, half), size - half);
+}
+
+export function scrollCamera(rs: RunState, dt: number): void {
+  let target: Inst | null = null;
+  let b: Json = null;
+  const off = new Set(rs.layers.filter((l) => !l.enabled).map((l) => l.id));
+  for (const inst of rs.instances) {
+    if (inst.dead || inst.gone || off.has(inst.layer)) continue;
+    b = scrollBehaviour(inst);
+    if (b) {
+      target = inst;
+      break;
+    }
+  }
+  if (!target) return;
+  const p: Json = b.p ?? {};
+  let ox = Number(p.offx) || 0;
+  let oy = Number(p.offy) || 0;
+  if (p.mirx && target.fx) ox = -ox;
+  if (p.miry && target.fy) oy = -oy;
+  let tx = target.x + ox;
+  let ty = target.y + oy;
+  if (p.clamp !== false && p.clamp !== 0) {
+    const lw = Number(rs.layout.w) || VIEW_W, lh = Number(rs.layout.h) || VIEW_H;
+    tx = clampAxis(tx, lw, VIEW_W / 2);
+    ty = clampAxis(ty, lh, VIEW_H / 2);
+  }
+  const cam = rs.camera;
+  const first = !b._camPlaced;
+  b._camPlaced = true;
+  const s = Math.min(Math.max(Number(p.smooth) || 0, 0), 0.995);
+  let dx = tx - cam.x, dy = ty - cam.y;
+  if (!first) {
+    const k = 1 - Math.pow(s, dt * 60);
+    dx *= k;
+    dy *= k;
+    const max = Number(p.maxspd) || 0;
+    const len = Math.hypot(dx, dy);
+    if (max > 0 && len > max * dt) {
+      dx *= (max * dt) / len;
+      dy *= (max * dt) / len;
+    }
+  }
+  cam.x += dx;
+  cam.y += dy;
+}

@@ -1,0 +1,160 @@
+// Polygon hitboxes in layout coordinates and the overlap test behind "Mientras colisiona con".
+import type { Inst, Json } from './types';
+
+export type Poly = number[]; // x0, y0, x1, y1 …
+export interface Shape {
+  poly: Poly;
+  minX: number;
+  minY: number;
+  maxX: number;
+  maxY: number;
+}
+
+const UNIT_RECT = [
+  [-0.5, -0.5], [0.5, -0.5], [0.5, 0.5], [-0.5, 0.5],
+];
+
+// The animation frame currently shown; sprites keep their animation clock in `_at`.
+export function currentFrame(inst: Inst): Json | null {
+  const anims: Json[] = Array.isArray(inst.anims) ? inst.anims : [];
+  if (!anims.length) return null;
+  const anim = anims.find((a) => a && a.id === inst.cur) ?? anims[0];
+  const frames: Json[] = Array.isArray(anim?.frames) ? anim.frames : [];
+  if (!frames.length) return null;
+  const fps = Number(anim.fps) > 0 ? Number(anim.fps) : 8;
+  let n = Math.floor((Number(inst._at) || 0) * fps);
+  n = anim.loop === false ? Math.min(n, frames.length - 1) : n % frames.length;
+  return frames[n] ?? frames[0];
+}
+
+function hitboxPoints(inst: Inst, which: number): number[][] {
+  const boxes: Json[] = Array.isArray(inst.hb) ? inst.hb : [];
+  const box = (which && boxes.find((b) => b && b.id === which)) || boxes[0];
+  let pts: Json = box?.pts;
+  const frame = currentFrame(inst);
+  const over = frame?.ho;
+  if (over && box) {
+    const o = Array.isArray(over) ? over : over[box.id];
+    if (Array.isArray(o) && o.length >= 3) pts = o;
+    else if (o && Array.isArray(o.pts) && o.pts.length >= 3) pts = o.pts;
+  }
+  if (!Array.isArray(pts) || pts.length < 3) return UNIT_RECT;
+  return pts.map((p: Json) => (Array.isArray(p) ? [Number(p[0]) || 0, Number(p[1]) || 0] : [Number(p?.x) || 0, Number(p?.y) || 0]));
+}
+
+// The chosen hitbox (0 = the first) as a world polygon: scaled to the object's size, mirrored,
+// rotated about the centre. Objects without hitboxes use their rectangle.
+export function worldShape(inst: Inst, which = 0): Shape {
+  const pts = hitboxPoints(inst, which);
+  const sx = inst.w * (inst.fx ? -1 : 1);
+  const sy = inst.h * (inst.fy ? -1 : 1);
+  const a = ((Number(inst.rot) || 0) * Math.PI) / 180;
+  const c = Math.cos(a);
+  const s = Math.sin(a);
+  const poly: Poly = new Array(pts.length * 2);
+  let minX = Infinity, minY = Infinity, maxX = -Infinity, maxY = -Infinity;
+  for (let i = 0; i < pts.length; i++) {
+    const lx = pts[i][0] * sx;
+    const ly = pts[i][1] * sy;
+    const x = inst.x + lx * c - ly * s;
+    const y = inst.y + lx * s + ly * c;
+    poly[i * 2] = x;
+    poly[i * 2 + 1] = y;
+    if (x < minX) minX = x;
+    if (x > maxX) maxX = x;
+    if (y < minY) minY = y;
+    if (y > maxY) maxY = y;
+  }
+  return { poly, minX, minY, maxX, maxY };
+}
+
+function segmentsCross(ax: number, ay: number, bx: number, by: number, cx: number, cy: number, dx: number, dy: number): boolean {
+  const d1 = (dx - cx) * (ay - cy) - (dy - cy) * (ax - cx);
+  const d2 = (dx - cx) * (by - cy) - (dy - cy) * (bx - cx);
+  const d3 = (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
+  const d4 = (bx - ax) * (dy - ay) - (by - ay) * (dx - ax);
+  return ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
+}
+
+export function pointInPoly(x: number, y: number, p: Poly): boolean {
+  let inside = false;
+  const n = p.length / 2;
+  for (let i = 0, j = n - 1; i < n; j = i++) {
+    const xi = p[i * 2], yi = p[i * 2 + 1], xj = p[j * 2], yj = p[j * 2 + 1];
+    if (yi > y !== yj > y && x < ((xj - xi) * (y - yi)) / (yj - yi) + xi) inside = !inside;
+  }
+  return inside;
+}
+
+function centroid(p: Poly): [number, number] {
+  let x = 0, y = 0;
+  const n = p.length / 2;
+  for (let i = 0; i < n; i++) {
+    x += p[i * 2];
+    y += p[i * 2 + 1];
+  }
+  return [x / n, y / n];
+}
+
+// Bounding boxes must overlap strictly; then any crossing edges, or a vertex or the centroid of
+// one polygon inside the other, counts as touching.
+export function shapesTouch(a: Shape, b: Shape): boolean {
+  if (!(a.minX < b.maxX && b.minX < a.maxX && a.minY < b.maxY && b.minY < a.maxY)) return false;
+  const p = a.poly, q = b.poly;
+  const n = p.length / 2, m = q.length / 2;
+  for (let i = 0; i < n; i++) {
+    const i2 = (i + 1) % n;
+    for (let j = 0; j < m; j++) {
+      const j2 = (j + 1) % m;
+      if (segmentsCross(p[i * 2], p[i * 2 + 1], p[i2 * 2], p[i2 * 2 + 1], q[j * 2], q[j * 2 + 1], q[j2 * 2], q[j2 * 2 + 1])) return true;
+    }
+  }
+  if (pointInPoly(q[0], q[1], p) || pointInPoly(p[0], p[1], q)) return true;
+  const [ax, ay] = centroid(p);
+  const [bx, by] = centroid(q);
+  return pointInPoly(bx, by, p) || pointInPoly(ax, ay, q);
+}
+
+// Pairs between two instance lists. Uses a uniform grid over the second list so that hundreds
+// of instances testing each other stay near-linear.
+export function touchingPairs(as: Inst[], hbA: number, bs: Inst[], hbB: number, visit: (a: Inst, b: Inst) => void): void {
+  const shapesB = bs.map((b) => worldShape(b, hbB));
+  let cell = 0;
+  for (const s of shapesB) cell = Math.max(cell, s.maxX - s.minX, s.maxY - s.minY);
+  cell = Math.max(16, cell);
+  const grid = new Map<number, number[]>();
+  const keyOf = (cx: number, cy: number) => cx * 73856093 + cy * 19349663;
+  shapesB.forEach((s, i) => {
+    const cx = Math.floor(s.minX / cell), cy = Math.floor(s.minY / cell);
+    const k = keyOf(cx, cy);
+    const l = grid.get(k);
+    if (l) l.push(i);
+    else grid.set(k, [i]);
+  });
+  for (const a of as) {
+    const sa = worldShape(a, hbA);
+    const x0 = Math.floor(sa.minX / cell) - 1, x1 = Math.floor(sa.maxX / cell);
+    const y0 = Math.floor(sa.minY / cell) - 1, y1 = Math.floor(sa.maxY / cell);
+    let hits: number[] = [];
+    const cells = (x1 - x0 + 1) * (y1 - y0 + 1);
+    if (!(cells <= grid.size)) {
+      // Very large (or non-finite) shapes: scanning every candidate is cheaper than the cells.
+      hits = shapesB.map((_, i) => i);
+    } else {
+      for (let cx = x0; cx <= x1; cx++) {
+        for (let cy = y0; cy <= y1; cy++) {
+          const l = grid.get(keyOf(cx, cy));
+          if (l) for (const i of l) hits.push(i);
+        }
+      }
+      hits.sort((x, y) => x - y);
+    }
+    for (let h = 0; h < hits.length; h++) {
+      const i = hits[h];
+      if (h > 0 && hits[h - 1] === i) continue;
+      const b = bs[i];
+      if (b === a) continue;
+      if (shapesTouch(sa, shapesB[i])) visit(a, b);
+    }
+  }
+}

@@ -1,0 +1,45 @@
+// Layers at run time: visibility (a hidden layer is not drawn), enabled state (instances on a
+// disabled layer are not picked) and opacity.
+import { defineAction, defineCondition } from '../registry';
+import { forEachPicked, idParam, num } from '../picking';
+import type { LayerState, CItem } from '../types';
+import type { World } from '../world';
+import { P, compare, truthyParam } from './common';
+
+const cat = 'Layers';
+
+function layer(w: World, it: CItem, key = 'lay'): LayerState {
+  const id = idParam(it, key);
+  const l = w.rs.layers.find((x) => x.id === id);
+  if (!l) throw new Error('el layer ya no existe');
+  return l;
+}
+
+defineAction({ id: 'layerVis', s: 'sys', l: 'Mostrar u ocultar layer', ic: '🗂', ps: [P.lay(), P.chk('vis', 'Visible', 1)], cat }, (w, it) => {
+  layer(w, it).vis = truthyParam(it.p.vis, true);
+});
+defineAction({ id: 'layerEn', s: 'sys', l: 'Activar o desactivar layer', ic: '🗂', ps: [P.lay(), P.chk('on', 'Activado', 1)], cat }, (w, it) => {
+  const l = layer(w, it);
+  l.enabled = truthyParam(it.p.on, true);
+  // Enabling a layer that started invisible also shows it: it was only off because of that.
+  if (l.enabled) l.vis = true;
+  w.rs.version++;
+});
+defineAction({ id: 'layerOp', s: 'sys', l: 'Opacidad del layer', ic: '🗂', ps: [P.lay(), P.expr('op', 'Opacidad (%)', '100')], cat }, (w, it, sol) => {
+  layer(w, it).op = Math.min(1, Math.max(0, num(w, it, 'op', sol, null, 100) / 100));
+});
+defineAction({ id: 'layerSet', s: 'sys', l: 'Parallax del layer', ic: '🗂', ps: [P.lay(), P.expr('px', 'Parallax X (%)', '100'), P.expr('py', 'Parallax Y (%)', '100')], cat }, (w, it, sol) => {
+  const l = layer(w, it);
+  l.px = num(w, it, 'px', sol, null, 100);
+  l.py = num(w, it, 'py', sol, null, 100);
+});
+defineAction({ id: 'setLayer', s: 'obj', l: 'Mover a otro layer', ic: '🗂', ps: [P.lay()], cat }, (w, it, sol) => {
+  const l = layer(w, it);
+  forEachPicked(w, it, sol, (i) => {
+    i.layer = l.id;
+  });
+});
+defineCondition({ id: 'layerVisible', s: 'sys', l: 'El layer está visible', ic: '🗂', ps: [P.lay()], cat }, (w, it) => layer(w, it).vis);
+defineCondition({ id: 'layerEnabled', s: 'sys', l: 'El layer está activado', ic: '🗂', ps: [P.lay()], cat }, (w, it) => layer(w, it).enabled);
+defineCondition({ id: 'layerOpIs', s: 'sys', l: 'Comparar opacidad del layer', ic: '🗂', ps: [P.lay(), P.op(), P.expr('value', 'Opacidad (%)', '100')], cat }, (w, it, sol) =>
+  compare(Math.round(layer(w, it).op * 100), it.p.op, num(w, it, 'value', sol)));

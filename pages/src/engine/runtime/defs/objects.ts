@@ -1,0 +1,254 @@
+// Position, size, rotation, visibility, text, animation and particles of picked instances;
+// creation and destruction; life-cycle and screen conditions.
+import { defineAction, defineCondition } from '../registry';
+import { field, filter, forEachPicked, idParam, num, pickOnly, text } from '../picking';
+import { spawn } from '../spawn';
+import { VIEW_H, VIEW_W } from '../state';
+import { emitParticle } from '../step';
+import type { CItem, Inst, Json, Sol } from '../types';
+import type { World } from '../world';
+import { P, truthyParam } from './common';
+
+const MOV = 'Movimiento';
+const SIZE = 'Tamaño y rotación';
+const VIS = 'Visibilidad';
+
+// Another object's position, or one of its image points (in units of its size).
+export function refPoint(w: World, it: CItem, sol: Sol, refKey = 'ref', ipKey = 'ip'): { x: number; y: number } | null {
+  const ref = idParam(it, refKey);
+  if (ref == null) return null;
+  const other = w.picked(sol, 't' + ref)[0];
+  if (!other) return null;
+  const ip = idParam(it, ipKey);
+  const pts: Json[] = Array.isArray(other.ips) ? other.ips : [];
+  const pt = ip ? pts.find((p) => p && p.id === ip) : null;
+  if (!pt) return { x: other.x, y: other.y };
+  const lx = Number(pt.x) * other.w * (other.fx ? -1 : 1);
+  const ly = Number(pt.y) * other.h * (other.fy ? -1 : 1);
+  const a = ((Number(other.rot) || 0) * Math.PI) / 180;
+  return { x: other.x + lx * Math.cos(a) - ly * Math.sin(a), y: other.y + lx * Math.sin(a) + ly * Math.cos(a) };
+}
+
+const each = (run: (w: World, it: CItem, sol: Sol, inst: Inst) => void) => (w: World, it: CItem, sol: Sol) =>
+  forEachPicked(w, it, sol, (inst) => run(w, it, sol, inst));
+
+// ---- movement ---------------------------------------------------------------------------------
+defineAction({ id: 'move', s: 'obj', l: 'Mover (px/s)', ic: '➡', ps: [P.expr('vx', 'Velocidad X', '0'), P.expr('vy', 'Velocidad Y', '0')], cat: MOV },
+  each((w, it, sol, i) => {
+    i.x += num(w, it, 'vx', sol, i) * w.dt;
+    i.y += num(w, it, 'vy', sol, i) * w.dt;
+  }));
+defineAction({ id: 'setPos', s: 'obj', l: 'Cambiar posición', ic: '📍', ps: [P.expr('x', 'X', '0'), P.expr('y', 'Y', '0')], cat: MOV },
+  each((w, it, sol, i) => {
+    const x = num(w, it, 'x', sol, i), y = num(w, it, 'y', sol, i);
+    i.x = x;
+    i.y = y;
+  }));
+defineAction({ id: 'moveBy', s: 'obj', l: 'Desplazar', ic: '↗', ps: [P.expr('dx', 'Δ X', '0'), P.expr('dy', 'Δ Y', '0')], cat: MOV },
+  each((w, it, sol, i) => {
+    i.x += num(w, it, 'dx', sol, i);
+    i.y += num(w, it, 'dy', sol, i);
+  }));
+defineAction({ id: 'moveTo', s: 'obj', l: 'Mover hacia un punto', ic: '🎯', ps: [P.expr('x', 'X', '0'), P.expr('y', 'Y', '0'), P.expr('speed', 'Velocidad (px/s)', '200')], cat: MOV },
+  each((w, it, sol, i) => {
+    const tx = num(w, it, 'x', sol, i), ty = num(w, it, 'y', sol, i);
+    const step = num(w, it, 'speed', sol, i) * w.dt;
+    const d = Math.hypot(tx - i.x, ty - i.y);
+    if (d <= step || d === 0) {
+      i.x = tx;
+      i.y = ty;
+    } else {
+      i.x += ((tx - i.x) / d) * step;
+      i.y += ((ty - i.y) / d) * step;
+    }
+  }));
+defineAction({ id: 'moveToObj', s: 'obj', l: 'Mover a otro objeto', ic: '🎯', ps: [P.obj('ref', 'Objeto'), { k: 'ip', t: 'ipt', l: 'Punto de imagen', of: 'ref' }, P.expr('dx', 'Δ X', '0'), P.expr('dy', 'Δ Y', '0')], cat: MOV },
+  each((w, it, sol, i) => {
+    const p = refPoint(w, it, sol);
+    if (!p) return;
+    i.x = p.x + num(w, it, 'dx', sol, i);
+    i.y = p.y + num(w, it, 'dy', sol, i);
+  }));
+defineAction({ id: 'moveToMouse', s: 'obj', l: 'Mover al puntero', ic: '🖱', cat: MOV }, each((w, _it, _sol, i) => {
+  i.x = w.rs.input.lx;
+  i.y = w.rs.input.ly;
+}));
+defineAction({ id: 'randPos', s: 'obj', l: 'Posición al azar en el layout', ic: '🎲', cat: MOV }, each((w, _it, _sol, i) => {
+  i.x = w.random() * w.layoutWidth;
+  i.y = w.random() * w.layoutHeight;
+}));
+
+// ---- size and rotation -------------------------------------------------------------------------
+defineAction({ id: 'setSize', s: 'obj', l: 'Cambiar tamaño', ic: '⤢', ps: [P.expr('w', 'Ancho', '120'), P.expr('h', 'Alto', '120')], cat: SIZE },
+  each((w, it, sol, i) => {
+    const nw = num(w, it, 'w', sol, i), nh = num(w, it, 'h', sol, i);
+    i.w = nw;
+    i.h = nh;
+  }));
+defineAction({ id: 'scale', s: 'obj', l: 'Escalar', ic: '⤢', ps: [P.expr('f', 'Factor', '1')], cat: SIZE }, each((w, it, sol, i) => {
+  const f = num(w, it, 'f', sol, i, 1);
+  i.w *= f;
+  i.h *= f;
+}));
+const norm = (a: number) => ((a % 360) + 360) % 360;
+defineAction({ id: 'setRot', s: 'obj', l: 'Cambiar ángulo', ic: '⟳', ps: [P.expr('a', 'Ángulo (grados)', '0')], cat: SIZE }, each((w, it, sol, i) => {
+  i.rot = norm(num(w, it, 'a', sol, i));
+}));
+defineAction({ id: 'rotBy', s: 'obj', l: 'Girar', ic: '⟳', ps: [P.expr('a', 'Grados', '15')], cat: SIZE }, each((w, it, sol, i) => {
+  i.rot = norm((Number(i.rot) || 0) + num(w, it, 'a', sol, i));
+}));
+defineAction({ id: 'spin', s: 'obj', l: 'Girar continuamente (grados/s)', ic: '⟳', ps: [P.expr('a', 'Grados por segundo', '90')], cat: SIZE }, each((w, it, sol, i) => {
+  i.rot = norm((Number(i.rot) || 0) + num(w, it, 'a', sol, i) * w.dt);
+}));
+defineAction({ id: 'randRot', s: 'obj', l: 'Ángulo al azar', ic: '🎲', cat: SIZE }, each((w, _it, _sol, i) => {
+  i.rot = w.random() * 360;
+}));
+const angleTo = (i: Inst, x: number, y: number) => norm((Math.atan2(y - i.y, x - i.x) * 180) / Math.PI);
+defineAction({ id: 'pointMouse', s: 'obj', l: 'Apuntar al puntero', ic: '🖱', cat: SIZE }, each((w, _it, _sol, i) => {
+  i.rot = angleTo(i, w.rs.input.lx, w.rs.input.ly);
+}));
+defineAction({ id: 'pointObj', s: 'obj', l: 'Apuntar a otro objeto', ic: '🎯', ps: [P.obj('ref', 'Objeto')], cat: SIZE }, each((w, it, sol, i) => {
+  const p = refPoint(w, it, sol);
+  if (p) i.rot = angleTo(i, p.x, p.y);
+}));
+defineAction({ id: 'flipX', s: 'obj', l: 'Espejo horizontal', ic: '⇋', ps: [P.chk('on', 'Activado', 1)], cat: SIZE }, each((_w, it, _sol, i) => {
+  i.fx = truthyParam(it.p.on, true);
+}));
+defineAction({ id: 'flipY', s: 'obj', l: 'Espejo vertical', ic: '⇵', ps: [P.chk('on', 'Activado', 1)], cat: SIZE }, each((_w, it, _sol, i) => {
+  i.fy = truthyParam(it.p.on, true);
+}));
+
+// ---- visibility and looks ----------------------------------------------------------------------
+defineAction({ id: 'setVisible', s: 'obj', l: 'Mostrar u ocultar', ic: '👁', ps: [P.chk('vis', 'Visible', 1)], cat: VIS }, each((_w, it, _sol, i) => {
+  i.hid = !truthyParam(it.p.vis, true);
+}));
+defineAction({ id: 'setOpacity', s: 'obj', l: 'Cambiar opacidad', ic: '◐', ps: [P.expr('op', 'Opacidad (%)', '100')], cat: VIS }, each((w, it, sol, i) => {
+  i.op = Math.min(100, Math.max(0, num(w, it, 'op', sol, i, 100)));
+}));
+defineAction({ id: 'color', s: 'obj', l: 'Cambiar color', ic: '🎨', ps: [P.expr('color', 'Color', '#ffffff')], cat: VIS }, each((w, it, sol, i) => {
+  i.color = text(w, it, 'color', sol, i);
+}));
+defineAction({ id: 'setText', s: 'obj', l: 'Cambiar texto', ic: '✎', ps: [P.expr('text', 'Texto', '')], cat: VIS }, each((w, it, sol, i) => {
+  const v = field(w, it, 'text', sol, i);
+  i.text = v == null ? '' : String(v);
+}));
+defineAction({ id: 'setBar', s: 'obj', l: 'Cambiar barra', ic: '▭', ps: [P.expr('value', 'Valor', '100'), P.expr('max', 'Máximo (vacío = igual)', '')], cat: VIS }, each((w, it, sol, i) => {
+  i.bval = num(w, it, 'value', sol, i);
+  if (String(it.p.max ?? '').trim() !== '') i.bmax = num(w, it, 'max', sol, i, 100);
+}));
+const zMove = (front: boolean) => each((w, _it, _sol, i) => {
+  const arr = w.rs.instances;
+  const k = arr.indexOf(i);
+  if (k < 0) return;
+  const next = arr.slice();
+  next.splice(k, 1);
+  if (front) next.push(i);
+  else next.unshift(i);
+  w.rs.instances = next;
+  w.rs.version++;
+});
+defineAction({ id: 'zFront', s: 'obj', l: 'Traer al frente', ic: '⬆', cat: VIS }, zMove(true));
+defineAction({ id: 'zBack', s: 'obj', l: 'Enviar al fondo', ic: '⬇', cat: VIS }, zMove(false));
+defineAction({ id: 'setAnim', s: 'obj', l: 'Cambiar animación', ic: '🎞', ps: [{ k: 'anim', t: 'anim', l: 'Animación', of: 'o' }], cat: 'Animación' },
+  each((_w, it, _sol, i) => {
+    const anims: Json[] = Array.isArray(i.anims) ? i.anims : [];
+    const want = it.p.anim;
+    const a = anims.find((x) => x && (x.id === Number(want) || x.name === want));
+    if (!a) throw new Error('la animación ya no existe');
+    if (i.cur !== a.id) {
+      i.cur = a.id;
+      i._at = 0;
+    }
+  }));
+
+// ---- particles ---------------------------------------------------------------------------------
+defineAction({ id: 'psOn', s: 'obj', l: 'Encender partículas', ic: '✨', cat: 'General' }, each((_w, _it, _sol, i) => {
+  i._off = false;
+}));
+defineAction({ id: 'psOff', s: 'obj', l: 'Apagar partículas', ic: '✨', cat: 'General' }, each((_w, _it, _sol, i) => {
+  i._off = true;
+}));
+defineAction({ id: 'psBurst', s: 'obj', l: 'Ráfaga de partículas', ic: '✨', ps: [P.expr('n', 'Cantidad', '30')], cat: 'General' }, each((w, it, sol, i) => {
+  const n = Math.min(2000, Math.max(0, Math.floor(num(w, it, 'n', sol, i))));
+  for (let k = 0; k < n; k++) emitParticle(i);
+}));
+defineAction({ id: 'psBurstAt', s: 'obj', l: 'Ráfaga de partículas en otro objeto', ic: '✨', ps: [P.expr('n', 'Cantidad', '30'), P.obj('ref', 'Objeto'), { k: 'ip', t: 'ipt', l: 'Punto de imagen', of: 'ref' }, P.expr('dx', 'Δ X', '0'), P.expr('dy', 'Δ Y', '0')], cat: 'General' },
+  each((w, it, sol, i) => {
+    const p = refPoint(w, it, sol) ?? { x: i.x, y: i.y };
+    const at = { x: p.x + num(w, it, 'dx', sol, i), y: p.y + num(w, it, 'dy', sol, i) };
+    const n = Math.min(2000, Math.max(0, Math.floor(num(w, it, 'n', sol, i))));
+    for (let k = 0; k < n; k++) emitParticle(i, at);
+  }));
+
+// ---- creation and destruction ------------------------------------------------------------------
+const objParam = (it: CItem): string => {
+  const id = idParam(it, 'obj');
+  if (id == null) throw new Error('el objeto a crear ya no existe');
+  return 't' + id;
+};
+const layerParam = (it: CItem): number | null => idParam(it, 'lay') || null;
+const angleParam = (w: World, it: CItem, sol: Sol): number | null => (String(it.p.angle ?? '').trim() === '' ? null : num(w, it, 'angle', sol));
+
+defineAction({ id: 'spawn', s: 'sys', l: 'Crear objeto', ic: '➕', ps: [P.obj('obj', 'Objeto'), P.expr('x', 'X', '0'), P.expr('y', 'Y', '0'), { k: 'lay', t: 'lay', l: 'Layer', zero: true }, P.expr('angle', 'Ángulo (vacío = sin cambio)', '')], cat: 'General' },
+  (w, it, sol) => {
+    spawn(w, objParam(it), num(w, it, 'x', sol), num(w, it, 'y', sol), angleParam(w, it, sol), layerParam(it), sol);
+  });
+defineAction({ id: 'spawnAt', s: 'sys', l: 'Crear objeto en otro objeto', ic: '➕', ps: [P.obj('obj', 'Objeto'), P.obj('ref', 'En el objeto'), { k: 'ip', t: 'ipt', l: 'Punto de imagen', of: 'ref' }, P.expr('dx', 'Δ X', '0'), P.expr('dy', 'Δ Y', '0'), { k: 'lay', t: 'lay', l: 'Layer', zero: true }, P.expr('angle', 'Ángulo (vacío = sin cambio)', '')], cat: 'General' },
+  (w, it, sol) => {
+    const p = refPoint(w, it, sol);
+    if (!p) return;
+    spawn(w, objParam(it), p.x + num(w, it, 'dx', sol), p.y + num(w, it, 'dy', sol), angleParam(w, it, sol), layerParam(it), sol);
+  });
+defineAction({ id: 'spawnHere', s: 'obj', l: 'Crear objeto aquí', ic: '➕', ps: [P.obj('obj', 'Objeto'), P.expr('dx', 'Δ X', '0'), P.expr('dy', 'Δ Y', '0'), P.expr('angle', 'Ángulo (vacío = el de este objeto)', '')], cat: 'General' },
+  (w, it, sol) => {
+    const key = objParam(it);
+    const made: Inst[] = [];
+    forEachPicked(w, it, sol, (i) => {
+      const a = String(it.p.angle ?? '').trim() === '' ? Number(i.rot) || 0 : num(w, it, 'angle', sol, i);
+      const n = spawn(w, key, i.x + num(w, it, 'dx', sol, i), i.y + num(w, it, 'dy', sol, i), a, i.layer);
+      if (n) made.push(n);
+    });
+    if (made.length) sol.set(made[0].tid, made);
+  });
+defineAction({ id: 'spawnMouse', s: 'sys', l: 'Crear objeto en el puntero', ic: '➕', ps: [P.obj('obj', 'Objeto'), { k: 'lay', t: 'lay', l: 'Layer', zero: true }], cat: 'General' },
+  (w, it, sol) => {
+    spawn(w, objParam(it), w.rs.input.lx, w.rs.input.ly, null, layerParam(it), sol);
+  });
+defineAction({ id: 'destroy', s: 'obj', l: 'Destruir', ic: '💥', ps: [P.chk('all', 'Todas las instancias', 0)], cat: 'General' }, (w, it, sol) => {
+  if (!it.target) return;
+  const list = truthyParam(it.p.all) ? w.liveInstances(it.target) : w.picked(sol, it.target);
+  for (const i of list) i.dead = true;
+});
+
+// ---- conditions --------------------------------------------------------------------------------
+defineCondition({ id: 'isShown', s: 'obj', l: 'Está visible', ic: '👁', cat: VIS }, (w, it, sol) => filter(w, it, sol, (i) => !i.hid));
+defineCondition({ id: 'isHidden', s: 'obj', l: 'Está oculto', ic: '👁', cat: VIS }, (w, it, sol) => filter(w, it, sol, (i) => !!i.hid));
+defineCondition({ id: 'isFlipX', s: 'obj', l: 'Está en espejo', ic: '⇋', cat: VIS }, (w, it, sol) => filter(w, it, sol, (i) => !!i.fx));
+
+const MARGIN = 64;
+function inView(w: World, i: Inst): boolean {
+  const cam = w.rs.camera;
+  return Math.abs(i.x - cam.x) - Math.abs(i.w) / 2 < VIEW_W / 2 + MARGIN && Math.abs(i.y - cam.y) - Math.abs(i.h) / 2 < VIEW_H / 2 + MARGIN;
+}
+defineCondition({ id: 'onScreen', s: 'obj', l: 'Está en pantalla', ic: '🖵', cat: VIS }, (w, it, sol) => filter(w, it, sol, (i) => inView(w, i)));
+defineCondition({ id: 'offScreen', s: 'obj', l: 'Está fuera de la pantalla', ic: '🖵', cat: VIS }, (w, it, sol) => filter(w, it, sol, (i) => !inView(w, i)));
+defineCondition({ id: 'outLayout', s: 'obj', l: 'Está fuera del layout', ic: '🖵', cat: VIS }, (w, it, sol) =>
+  filter(w, it, sol, (i) => {
+    const hw = Math.abs(i.w) / 2, hh = Math.abs(i.h) / 2;
+    return i.x + hw < 0 || i.x - hw > w.layoutWidth || i.y + hh < 0 || i.y - hh > w.layoutHeight;
+  }));
+
+const LIFE = 'Ciclo de vida';
+defineCondition({ id: 'start', s: 'sys', l: 'Al iniciar', ic: '▶', cat: LIFE }, (w) => w.rs.clock.first);
+defineCondition({ id: 'onCreated', s: 'obj', l: 'Al ser creado', ic: '✳', cat: LIFE }, (w, it, sol) => {
+  const tick = w.rs.clock.tick;
+  return filter(w, it, sol, (i) => i.bt === tick - 1 || (i.bt === -1 && w.rs.clock.first));
+});
+defineCondition({ id: 'onDestroyed', s: 'obj', l: 'Al ser destruido', ic: '💥', cat: LIFE }, (w, it, sol) => {
+  const key = it.target;
+  if (!key) return false;
+  const fam = w.typesByKey.get(key)?.famId;
+  const list = w.rs.removedLast.filter((i) => i.tid === key || (fam != null && i.fam === fam));
+  return pickOnly(it, sol, list);
+});
+

@@ -1,0 +1,99 @@
+// Running a project without a canvas at a fixed step: the command line's `run`, the tests and
+// the benchmarks all go through here.
+import './defs/index';
+import { checkLayout } from './check';
+import { doubleClick, keyDown, keyUp, mouseDown, mouseUp, pointerMove, wheel } from './input';
+import { createGame, layoutById, type Game } from './state';
+import { tick } from './step';
+import type { Json } from './types';
+
+export interface InputStep {
+  tick: number;
+  down?: string[];
+  up?: string[];
+  mouse?: { x: number; y: number };
+  mdown?: number[];
+  mup?: number[];
+  dbl?: boolean;
+  wheel?: number;
+}
+
+export interface HeadlessOptions {
+  layout?: number | string;
+  ticks?: number;
+  seed?: number;
+  dt?: number;
+  input?: InputStep[];
+}
+
+export interface HeadlessResult {
+  tick: number;
+  time: number;
+  layout: string;
+  vars: Record<string, unknown>;
+  counts: Record<string, number>;
+  hud: string[];
+  warnings: string[];
+}
+
+export function resolveLayout(project: Json, ref: number | string | undefined): number | undefined {
+  if (ref === undefined || ref === '') return undefined;
+  const n = Number(ref);
+  if (Number.isFinite(n) && layoutById(project, n)) return n;
+  const byName = (project.layouts ?? []).find((l: Json) => l && l.name === String(ref));
+  return byName ? byName.id : undefined;
+}
+
+// A game ready to tick: the layout check's findings are recorded for the start-up notice.
+export function startHeadless(project: Json, opts: HeadlessOptions = {}): Game {
+  const layoutId = resolveLayout(project, opts.layout);
+  const game = createGame(project, { seed: opts.seed ?? null, layoutId });
+  game.validation = checkLayout(project, game.rs.layout);
+  for (const f of game.validation) game.warnings.push('⚠ ' + f);
+  return game;
+}
+
+export function applyInput(game: Game, step: InputStep): void {
+  const rs = game.rs;
+  if (step.mouse) pointerMove(rs, Number(step.mouse.x), Number(step.mouse.y));
+  for (const c of step.down ?? []) keyDown(rs, String(c));
+  for (const c of step.up ?? []) keyUp(rs, String(c));
+  for (const b of step.mdown ?? []) mouseDown(rs, Number(b));
+  for (const b of step.mup ?? []) mouseUp(rs, Number(b));
+  if (step.dbl) doubleClick(rs);
+  if (step.wheel) wheel(rs, Number(step.wheel));
+}
+
+export function summarise(game: Game): HeadlessResult {
+  const rs = game.rs;
+  const counts: Record<string, number> = {};
+  const names = new Map<string, string>();
+  for (const o of rs.layout.objects ?? []) if (o) names.set('t' + o.id, o.name);
+  for (const i of rs.instances) {
+    if (i.dead || i.gone) continue;
+    const name = names.get(i.tid) ?? i.name;
+    counts[name] = (counts[name] ?? 0) + 1;
+  }
+  return {
+    tick: rs.clock.tick,
+    time: Math.round(rs.clock.time * 1e6) / 1e6,
+    layout: String(rs.layout.name ?? ''),
+    vars: Object.fromEntries(rs.globals),
+    counts,
+    hud: game.hud.map((m) => m.text),
+    warnings: game.warnings.slice(),
+  };
+}
+
+// Runs `ticks` ticks of `dt` seconds; input steps are applied before their tick (1-based).
+export function runHeadless(project: Json, opts: HeadlessOptions = {}): HeadlessResult {
+  const game = startHeadless(project, opts);
+  const dt = opts.dt ?? 1 / 60;
+  const ticks = opts.ticks ?? 60;
+  const steps = opts.input ?? [];
+  for (let t = 1; t <= ticks; t++) {
+    for (const s of steps) if (s.tick === t) applyInput(game, s);
+    tick(game, dt, t * dt * 1000);
+  }
+  return summarise(game);
+}

@@ -1,0 +1,61 @@
+// Picking helpers every condition and action uses, plus field readers that evaluate a parameter
+// with the right instance as `self`.
+import type { VynContext } from '../vyn/context';
+import { fieldValue, textFieldValue, toNumber } from './expr';
+import type { CItem, Inst, Json, Sol } from './types';
+import type { World } from './world';
+
+export function ctxOf(w: World, sol: Sol | null, self: Inst | null = null): VynContext {
+  return { W: w, sol, self };
+}
+
+export function field(w: World, item: CItem, key: string, sol: Sol | null, self: Inst | null = null, dflt: Json = ''): Json {
+  const raw = item.p[key];
+  return fieldValue(raw === undefined || raw === null ? dflt : raw, ctxOf(w, sol, self));
+}
+
+export function num(w: World, item: CItem, key: string, sol: Sol | null, self: Inst | null = null, dflt: Json = 0): number {
+  return toNumber(field(w, item, key, sol, self, dflt));
+}
+
+export function text(w: World, item: CItem, key: string, sol: Sol | null, self: Inst | null = null, dflt: Json = ''): string {
+  const v = field(w, item, key, sol, self, dflt);
+  return v == null ? '' : String(v);
+}
+
+export function textField(w: World, item: CItem, key: string, sol: Sol | null, self: Inst | null = null): Json {
+  const raw = item.p[key];
+  return textFieldValue(raw == null ? '' : raw, ctxOf(w, sol, self));
+}
+
+// Ids and choices are stored as numbers; older items may hold them as text.
+export function idParam(item: CItem, key: string): number | null {
+  const v = item.p[key];
+  if (v === undefined || v === null || v === '') return null;
+  const n = Number(v);
+  return Number.isFinite(n) ? n : null;
+}
+
+export function picked(w: World, item: CItem, sol: Sol): Inst[] {
+  return item.target ? w.picked(sol, item.target) : [];
+}
+
+// Replaces the picked list by those passing the test; true when any remain.
+export function filter(w: World, item: CItem, sol: Sol, test: (inst: Inst) => boolean): boolean {
+  if (!item.target) return false;
+  const kept = w.picked(sol, item.target).filter(test);
+  sol.set(item.target, kept);
+  return kept.length > 0;
+}
+
+export function pickOnly(item: CItem, sol: Sol, list: Inst[]): boolean {
+  if (!item.target) return false;
+  sol.set(item.target, list);
+  return list.length > 0;
+}
+
+// Runs once per picked instance with that instance as `self`.
+export function forEachPicked(w: World, item: CItem, sol: Sol, fn: (inst: Inst) => void): void {
+  if (!item.target) return;
+  for (const inst of w.picked(sol, item.target).slice()) fn(inst);
+}

@@ -1,0 +1,231 @@
+// The run state of one playing layout, and the game session that survives layout changes
+// (warnings, HUD, the project itself).
+import { mulberry32, randomSeed, type Rng } from './random';
+import type { HudMessage, InputState, Inst, Json, LayerState, Value } from './types';
+import type { World } from './world';
+import type { VynData } from '../vyn/context';
+import { convert } from '../vyn/fields';
+
+export const VIEW_W = 1920;
+export const VIEW_H = 1080;
+export const MAX_INSTANCES = 3000;
+export const HUD_KEEP = 80;
+export const WARNINGS_KEEP = 100;
+
+export interface Game {
+  project: Json;
+  editor: boolean; // editor window (Esc stops, seed shown) vs game page
+  warnings: string[]; // the project warning list shown by the console after stopping
+  hud: HudMessage[];
+  nowMs: number; // frame clock in ms, used for HUD ages and log throttling
+  rs: RunState;
+  fixedSeed: number | null;
+  validation: string[]; // findings of the layout check, shown as a count at start
+  hooks: RuntimeHooks;
+}
+
+// Places where modules and the page plug in without the runtime knowing about them.
+export interface RuntimeHooks {
+  onStart?: (rs: RunState) => void;
+  beforeStep?: (rs: RunState) => void;
+  afterStep?: (rs: RunState) => void;
+}
+
+export interface Camera {
+  x: number;
+  y: number;
+  bx: number; // starting centre: the base of parallax
+  by: number;
+  scale: number; // of the 1920 × 1080 view on the canvas
+  placed: boolean;
+}
+
+export interface RunState {
+  game: Game;
+  layout: Json; // deep copy of the layout being played
+  templates: Map<string, Json>; // 't' + object id -> the object as it was at start
+  instances: Inst[];
+  layers: LayerState[];
+  input: InputState;
+  clock: { time: number; tick: number; first: boolean; scale: number; frameMs: number };
+  camera: Camera;
+  globals: Map<string, GValue>;
+  globalTypes: Map<string, string>;
+  checkpoints: Map<string, Map<string, GValue>>;
+  data: Map<string, VynData>; // arrays and dictionaries by name
+  world: World | null;
+  waits: { time: number; seq: number; run: () => void }[];
+  waitSeq: number;
+  pendingLayout: { id: number; keep: boolean } | null;
+  removedLast: Inst[];
+  reported: Set<string>;
+  seed: number;
+  rng: Rng;
+  paused: boolean;
+  pauseReq: boolean | null;
+  pauseChanged: '' | 'pause' | 'resume';
+  nextUid: number;
+  limitWarned: boolean;
+  logTimes: Map<string, number>;
+  version: number; // bumped whenever the instance array changes shape
+}
+
+export function emptyInput(held?: Set<string>): InputState {
+  return {
+    held: new Set(held ?? []), pressed: new Set(), released: new Set(), any: false,
+    typed: [], typedNow: false, typedMatched: false,
+    mHeld: new Set(), mPressed: new Set(), mReleased: new Set(), wheel: 0, dbl: false,
+    clicked: { l: [], r: [], d: [] },
+    px: -1, py: -1, lx: 0, ly: 0, overUi: false,
+  };
+}
+
+const clone = <T>(v: T): T => (v === undefined ? v : JSON.parse(JSON.stringify(v)));
+
+function stripCels(layout: Json): void {
+  for (const o of layout.objects ?? []) {
+    for (const a of o?.anims ?? []) for (const f of a?.frames ?? []) if (f) delete f.cels;
+  }
+}
+
+// Converts a value with a variable's type: number (non-numeric → 0), text, bool.
+export function convertTyped(type: string, v: Json): GValue {
+  return convert(type === 'text' || type === 'bool' ? type : 'number', v);
+}
+
+// The run-time form of an array or dictionary of the project.
+export function dataFromDoc(d: Json): VynData {
+  if (d.kind === 'dict') {
+    const map = new Map<string, Value>();
+    for (const e of Array.isArray(d.e) ? d.e : []) {
+      if (Array.isArray(e)) map.set(String(e[0]), plainValue(e[1]));
+      else if (e && typeof e === 'object') map.set(String(e.k), plainValue(e.v));
+    }
+    return { kind: 'dict', name: d.name, map, cur: null };
+  }
+  const w = Math.max(0, Math.floor(Number(d.w) || 0));
+  const h = Math.max(0, Math.floor(Number(d.h) || 0));
+  const src: Json[] = Array.isArray(d.d) ? d.d : [];
+  const cells: Value[] = [];
+  for (let i = 0; i < w * h; i++) cells.push(plainValue(src[i] ?? 0));
+  return { kind: 'array', name: d.name, w, h, d: cells, cur: -1 };
+}
+
+export function plainValue(v: Json): Value {
+  if (typeof v === 'number' || typeof v === 'string') return v;
+  if (typeof v === 'boolean') return v ? 1 : 0;
+  return v == null ? 0 : String(v);
+}
+
+export function layoutById(project: Json, id: number): Json | null {
+  const ls: Json[] = project.layouts ?? [];
+  return ls.find((l) => l && l.id === id) ?? null;
+}
+
+export interface Carry {
+  held: Set<string>;
+  globals: Map<string, GValue> | null;
+  data: Map<string, VynData> | null;
+  checkpoints: Map<string, Map<string, GValue>>;
+}
+
+export type GValue = Value | boolean;
+
+function initInstance(o: Json, ivarDefs: Json[]): Inst {
+  const inst = o as Inst;
+  inst.tid = 't' + (o.tp ?? o.id);
+  inst.uid = o.id;
+  inst.bt = -1;
+  inst.x = Number(o.x) || 0;
+  inst.y = Number(o.y) || 0;
+  inst.w = Number(o.w) || 0;
+  inst.h = Number(o.h) || 0;
+  inst.iv = {};
+  for (const v of ivarDefs) if (v && v.name) inst.iv[v.name] = convertTyped(v.type, v.v) as Value;
+  inst.vars = inst.iv;
+  inst._at = 0;
+  return inst;
+}
+
+// Instance variables live on the type's representative; instances share its definitions.
+export function ivarDefsOf(objects: Json[], o: Json): Json[] {
+  const repId = o.tp ?? o.id;
+  const rep = objects.find((x) => x && x.id === repId) ?? o;
+  return Array.isArray(rep.ivars) ? rep.ivars : Array.isArray(o.ivars) ? o.ivars : [];
+}
+
+// Starting a layout: copy it, keep templates, place the camera, set up variables and data.
+export function startLayout(game: Game, layoutId: number, carry: Carry | null): RunState {
+  const project = game.project;
+  const src = layoutById(project, layoutId) ?? project.layouts[0];
+  const layout = clone(src);
+  stripCels(layout);
+  const objects: Json[] = (layout.objects ?? []).filter((o: Json) => o && typeof o === 'object');
+  const templates = new Map<string, Json>();
+  for (const o of objects) templates.set('t' + o.id, clone(o));
+  const instances = objects
+    .filter((o) => !o.ptpl && !o.dz && !o.orph)
+    .map((o) => initInstance(o, ivarDefsOf(objects, o)));
+  const layers: LayerState[] = (layout.layers ?? []).map((l: Json) => ({
+    id: l.id, name: String(l.name ?? ''), vis: l.vis !== false, enabled: l.vis !== false, op: 1,
+    px: Number.isFinite(l.px) ? l.px : 100, py: Number.isFinite(l.py) ? l.py : 100,
+  }));
+  const w = Number(layout.w) || VIEW_W, h = Number(layout.h) || VIEW_H;
+  const bx = w < VIEW_W ? w / 2 : VIEW_W / 2;
+  const by = h < VIEW_H ? h / 2 : VIEW_H / 2;
+  const seed = game.fixedSeed ?? randomSeed();
+  const globals = new Map<string, GValue>();
+  const globalTypes = new Map<string, string>();
+  for (const v of project.vars ?? []) {
+    if (!v || !v.name) continue;
+    globalTypes.set(v.name, v.type);
+    const prev = carry?.globals?.get(v.name);
+    globals.set(v.name, prev !== undefined ? prev : convertTyped(v.type, v.v));
+  }
+  const data = new Map<string, VynData>();
+  for (const d of project.data ?? []) {
+    if (!d || !d.name) continue;
+    const prev = carry?.data?.get(d.name);
+    data.set(d.name, prev && prev.kind === (d.kind === 'dict' ? 'dict' : 'array') ? prev : dataFromDoc(d));
+  }
+  const input = emptyInput(carry?.held);
+  input.lx = bx;
+  input.ly = by;
+  const rs: RunState = {
+    game, layout, templates, instances, layers, input,
+    clock: { time: 0, tick: 0, first: true, scale: 1, frameMs: 0 },
+    camera: { x: bx, y: by, bx, by, scale: 1, placed: true },
+    globals, globalTypes, checkpoints: carry?.checkpoints ?? new Map(), data,
+    world: null, waits: [], waitSeq: 0, pendingLayout: null, removedLast: [], reported: new Set(),
+    seed, rng: mulberry32(seed), paused: false, pauseReq: null, pauseChanged: '',
+    nextUid: 1000001, limitWarned: false, logTimes: new Map(), version: 0,
+  };
+  game.rs = rs;
+  game.hooks.onStart?.(rs);
+  return rs;
+}
+
+export function createGame(project: Json, opts: { seed?: number | null; editor?: boolean; layoutId?: number; hooks?: RuntimeHooks } = {}): Game {
+  const seed = opts.seed ?? (Number.isFinite(project.seed) ? Number(project.seed) >>> 0 : null);
+  const game = {
+    project, editor: !!opts.editor, warnings: [], hud: [], nowMs: 0, fixedSeed: seed,
+    validation: [], hooks: opts.hooks ?? {},
+  } as unknown as Game;
+  const first = project.layouts?.[0]?.id;
+  const id = opts.layoutId != null && layoutById(project, opts.layoutId) ? opts.layoutId : first;
+  startLayout(game, id, null);
+  return game;
+}
+
+export function hudMessage(game: Game, text: string): void {
+  game.hud.push({ text, at: game.nowMs });
+  if (game.hud.length > HUD_KEEP) game.hud.splice(0, game.hud.length - HUD_KEEP);
+}
+
+// Warn: HUD message with "⚠ " plus the project warning list (last 100 distinct consecutive).
+export function warn(game: Game, message: string): void {
+  const text = '⚠ ' + message;
+  hudMessage(game, text);
+  if (game.warnings[game.warnings.length - 1] !== text) game.warnings.push(text);
+  if (game.warnings.length > WARNINGS_KEEP) game.warnings.splice(0, game.warnings.length - WARNINGS_KEEP);
+}

@@ -1,0 +1,138 @@
+// One tick of the game: the core step (waits, events, module hooks) wrapped by the frame work
+// that follows it (end-of-frame removal, pause requests, input clearing, layout changes).
+import { scrollCamera } from './camera';
+import { runDueWaits, runList, wireExpressionCalls } from './events';
+import { VIEW_H, VIEW_W, startLayout, warn, type Game, type RunState } from './state';
+import type { Inst } from './types';
+import { buildWorld, type World } from './world';
+
+export const MAX_DT = 0.1;
+
+function advanceAnimations(rs: RunState, dt: number): void {
+  for (const inst of rs.instances) {
+    if (inst.dead) continue;
+    if (inst.type === 'sprite' || inst.anims) inst._at = (Number(inst._at) || 0) + dt;
+    if (inst.type === 'particles') advanceParticles(rs, inst, dt);
+  }
+}
+
+// Particle effects use an unseeded generator: they are decoration and must not shift the
+// seeded sequence that game logic depends on.
+function advanceParticles(rs: RunState, inst: Inst, dt: number): void {
+  const off = rs.layers.find((l) => l.id === inst.layer);
+  if (off && !off.enabled) return;
+  const ps: { x: number; y: number; vx: number; vy: number; age: number }[] = (inst._ps ??= []);
+  const life = Math.max(0.05, Number(inst.life) || 1.5);
+  const g = Number(inst.gravity) || 0;
+  for (const p of ps) {
+    p.age += dt;
+    p.vy += g * dt;
+    p.x += p.vx * dt;
+    p.y += p.vy * dt;
+  }
+  inst._ps = ps.filter((p) => p.age < life);
+  if (inst._off) return;
+  inst._acc = (Number(inst._acc) || 0) + (Number(inst.rate) || 0) * dt;
+  const max = Number(inst.max) || 300;
+  while (inst._acc >= 1) {
+    inst._acc -= 1;
+    if (inst._ps.length < max) emitParticle(inst);
+  }
+}
+
+export function emitParticle(inst: Inst, at?: { x: number; y: number }): void {
+  const a = (((Number(inst.angle) || 0) + (Math.random() - 0.5) * (Number(inst.spread) || 0)) * Math.PI) / 180;
+  const sp = Number(inst.speed) || 0;
+  (inst._ps ??= []).push({ x: at?.x ?? inst.x, y: at?.y ?? inst.y, vx: Math.cos(a) * sp, vy: Math.sin(a) * sp, age: 0 });
+}
+
+function reportErrors(w: World): void {
+  const rs = w.rs;
+  for (const t of w.trace) {
+    if (!t.error) continue;
+    const key = t.id + '\n' + t.why;
+    if (rs.reported.has(key)) continue;
+    rs.reported.add(key);
+    warn(rs.game, `evento ${t.id}: ${t.why}`);
+  }
+}
+
+export function coreStep(rs: RunState, dt: number): void {
+  const paused = rs.paused;
+  if (!paused) advanceAnimations(rs, dt);
+  if (!rs.world) {
+    rs.world = buildWorld(rs);
+    wireExpressionCalls(rs.world);
+    if (rs.game.validation.length) warn(rs.game, `${rs.game.validation.length} aviso(s) en el proyecto: revisa la consola al salir`);
+  }
+  const w = rs.world;
+  w.dt = paused ? 0 : dt;
+  w.trace = [];
+  if (!paused) runDueWaits(w, (m) => warn(rs.game, m));
+  runList(w, w.events, new Map(), paused);
+  reportErrors(w);
+}
+
+function removeDead(rs: RunState): void {
+  const removed = rs.instances.filter((i) => i.dead);
+  rs.removedLast = removed;
+  if (!removed.length) return;
+  for (const i of removed) i.gone = true;
+  rs.instances = rs.instances.filter((i) => !i.dead);
+  rs.version++;
+}
+
+function clearInput(rs: RunState): void {
+  const inp = rs.input;
+  inp.pressed.clear();
+  inp.released.clear();
+  inp.mPressed.clear();
+  inp.mReleased.clear();
+  inp.wheel = 0;
+  inp.dbl = false;
+  inp.clicked = { l: [], r: [], d: [] };
+  inp.any = false;
+  inp.typedNow = false;
+  if (inp.typedMatched) inp.typed = [];
+  inp.typedMatched = false;
+}
+
+function changeLayout(game: Game, rs: RunState): void {
+  const { id, keep } = rs.pendingLayout!;
+  startLayout(game, id, {
+    held: rs.input.held,
+    globals: keep ? rs.globals : null,
+    data: keep ? rs.data : null,
+    checkpoints: rs.checkpoints,
+  });
+}
+
+// One frame of logic with an already clamped real time step (seconds). `nowMs` is the frame
+// clock used for HUD ages and the log throttle. Returns the run state that is current afterwards.
+export function tick(game: Game, dtR: number, nowMs: number): RunState {
+  const rs = game.rs;
+  game.nowMs = nowMs;
+  const dt = Math.min(Math.max(dtR, 0), MAX_DT) * rs.clock.scale;
+  rs.clock.frameMs = nowMs;
+  if (!rs.paused) rs.clock.time += dt;
+  if (rs.input.px >= 0) {
+    rs.input.lx = rs.camera.x + rs.input.px - VIEW_W / 2;
+    rs.input.ly = rs.camera.y + rs.input.py - VIEW_H / 2;
+  }
+  game.hooks.beforeStep?.(rs);
+  coreStep(rs, dt);
+  game.hooks.afterStep?.(rs);
+  if (!rs.paused) scrollCamera(rs, dt);
+  removeDead(rs);
+  rs.clock.first = false;
+  rs.clock.tick++;
+  rs.pauseChanged = '';
+  if (rs.pauseReq !== null) {
+    if (rs.pauseReq !== rs.paused) rs.pauseChanged = rs.pauseReq ? 'pause' : 'resume';
+    rs.paused = rs.pauseReq;
+    rs.pauseReq = null;
+  }
+  clearInput(rs);
+  if (rs.pendingLayout) changeLayout(game, rs);
+  return game.rs;
+}
