@@ -1,0 +1,4 @@
+// Every subcommand, one import each (a new command adds its own line).
+import './eval';
+import './normalize';
+import './new';
