@@ -6,6 +6,7 @@ namespace voran {
 
 namespace {
 
+// httplib's set_header appends, so the map is cleared first: one value per header.
 void set_fixed_headers(httplib::Response& response, std::string_view content_type) {
   response.headers.clear();
   response.set_header("Content-Type", std::string(content_type));
@@ -72,6 +73,8 @@ void enforce_response_headers(httplib::Response& response) {
   // An answer the library made on its own (unparsable request, bad range, ...): refusal form.
   if (!response.has_header("X-Content-Type-Options")) {
     response.body.clear();
+    for (const char* name : {"Content-Type", "Cache-Control", "Content-Length"})
+      response.headers.erase(name);
     response.set_header("Content-Type", std::string(kTextPlain));
     response.set_header("Cache-Control", "no-store");
     response.set_header("X-Content-Type-Options", "nosniff");

@@ -1,0 +1,111 @@
+#include "launcher_page_server.h"
+
+#include <mutex>
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include "command_bridge.h"
+#include "embedded_pages.h"
+#include "launcher_commands.h"
+#include "product_windows.h"
+#include "response_writer.h"
+
+namespace voran::testhost {
+namespace {
+
+// The desktop runs these commands one at a time on its main thread; the HTTP library calls
+// handlers from a pool, so everything but launch_product is serialised here the same way.
+std::mutex main_thread;
+
+std::string lower(std::string text) {
+  for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+}  // namespace
+
+LauncherPageServer::LauncherPageServer(HeadlessShell& shell, const LauncherRuntime& runtime,
+                                       std::string pubkey, bool test_windows)
+    : shell_(shell), test_windows_(test_windows) {
+  ProductWindowsConfig windows_config;
+  windows_config.folders = runtime.folders;
+  windows_config.errors = runtime.errors;
+  windows_config.downloads_folder = runtime.downloads_folder;
+  windows_ = std::make_unique<ProductWindows>(shell, windows_config);
+  LauncherCommandsConfig commands_config;
+  commands_config.folders = runtime.folders;
+  commands_config.errors = runtime.errors;
+  commands_config.pubkey = std::move(pubkey);
+  commands_ = std::make_unique<LauncherCommands>(shell, *windows_, commands_config);
+  bridge_ = std::make_unique<CommandBridge>(*commands_);
+  server_ = std::make_unique<httplib::Server>();
+}
+
+LauncherPageServer::~LauncherPageServer() {
+  if (server_) server_->stop();
+  if (thread_.joinable()) thread_.join();
+}
+
+// Only this origin may call commands: the Host check keeps DNS-rebinding pages out, the Origin
+// check keeps out every other page (the product pages on their own ports included).
+bool LauncherPageServer::trusted(const std::string& host, const std::string& origin) const {
+  const std::string port = std::to_string(port_);
+  const bool host_ok = host == "127.0.0.1:" + port || host == "localhost:" + port;
+  const bool origin_ok = origin.empty() || origin == "http://127.0.0.1:" + port || origin == "http://localhost:" + port;
+  return host_ok && origin_ok;
+}
+
+void LauncherPageServer::routes() {
+  server_->Get("/", [this](const httplib::Request& req, httplib::Response& res) {
+    if (!trusted(req.get_header_value("Host"), "")) return write_refusal(res, 403);
+    write_response(res, 200, std::string(embedded::launcher_page()), kTextHtmlUtf8);
+  });
+
+  server_->Post(R"(/__ipc/([a-z_]+))", [this](const httplib::Request& req, httplib::Response& res) {
+    if (!trusted(req.get_header_value("Host"), req.get_header_value("Origin"))) return write_refusal(res, 403);
+    const std::string command = req.matches[1];
+    auto request = CommandRequest::from_http(req.get_header_value("Content-Type"), req.body,
+                                             [&req](std::string_view name) -> std::optional<std::string> {
+                                               const std::string key(name);
+                                               if (!req.has_header(key)) return std::nullopt;
+                                               return req.get_header_value(key);
+                                             });
+    CommandResult result;
+    if (CommandBridge::runs_on_worker(command)) {
+      result = bridge_->dispatch(command, request);
+    } else {
+      std::lock_guard lock(main_thread);
+      result = bridge_->dispatch(command, request);
+    }
+    write_response(res, result.ok ? 200 : 400, result.value.dump(), kApplicationJson);
+  });
+
+  if (!test_windows_) return;
+  server_->Get(R"(/__test/scripts/([a-z0-9-]+))", [this](const httplib::Request& req, httplib::Response& res) {
+    auto window = shell_.window(req.matches[1]);
+    nlohmann::json scripts = window ? nlohmann::json(window->scripts) : nlohmann::json::array();
+    write_response(res, 200, scripts.dump(), kApplicationJson);
+  });
+  server_->Post(R"(/__test/close/([a-z0-9-]+))", [this](const httplib::Request& req, httplib::Response& res) {
+    if (!trusted(req.get_header_value("Host"), req.get_header_value("Origin"))) return write_refusal(res, 403);
+    shell_.close_window(lower(req.matches[1]));
+    write_ok(res);
+  });
+}
+
+int LauncherPageServer::start(std::uint16_t port) {
+  // The launcher window the page stands for: the product window handling looks it up by label.
+  WindowSpec main_window;
+  main_window.label = "main";
+  main_window.url = "http://127.0.0.1:" + std::to_string(port) + "/";
+  shell_.create_window(main_window, [](const std::string&, WindowEvent) { return CloseDecision::Cancel; });
+
+  port_ = port == 0 ? server_->bind_to_any_port("127.0.0.1") : (server_->bind_to_port("127.0.0.1", port) ? port : -1);
+  if (port_ <= 0) return 0;
+  routes();
+  thread_ = std::thread([this] { server_->listen_after_bind(); });
+  return port_;
+}
+
+}  // namespace voran::testhost

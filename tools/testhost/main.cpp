@@ -1,0 +1,70 @@
+// voran-testhost: the launcher's core with the headless shell on loopback.
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+
+#include "launcher_page_server.h"
+#include "launcher_setup.h"
+#include "public_key.h"
+#include "shell/headless/headless_shell.h"
+#include "testhost_options.h"
+
+namespace {
+
+// Blocks SIGTERM/SIGINT in every thread (call before any thread starts); main waits for them.
+sigset_t stop_signals() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTERM);
+  sigaddset(&set, SIGINT);
+  return set;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  auto options = voran::testhost::parse_options({argv + 1, argv + argc});
+  if (!options) {
+    std::cerr << "voran-testhost: " << options.error() << "\n" << voran::testhost::usage_text();
+    return 2;
+  }
+  if (options->help) {
+    std::cout << voran::testhost::usage_text();
+    return 0;
+  }
+
+  const sigset_t signals = stop_signals();
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+  voran::HeadlessShell shell;  // no Documents/Downloads: both fall back to the data folder
+  voran::SetupOptions setup;
+  setup.shell = &shell;
+  setup.data_folder = options->data_folder;
+  setup.engine_port = options->engine_port;
+  setup.mobile_port = options->mobile_port;
+  auto runtime = voran::run_setup(setup);
+  if (!runtime) {
+    std::cerr << "error al iniciar VORAN Launcher: " << runtime.error() << "\n";
+    return 1;
+  }
+  (*runtime)->wait_for_servers();
+  std::unique_ptr<voran::testhost::LauncherPageServer> launcher_page;
+  if (options->launcher_port) {
+    launcher_page = std::make_unique<voran::testhost::LauncherPageServer>(
+        shell, **runtime, options->public_key.value_or(std::string(voran::compiled_public_key())),
+        options->test_windows);
+    const int port = launcher_page->start(*options->launcher_port);
+    if (port == 0) {
+      std::cerr << "voran-testhost: cannot bind the launcher port " << *options->launcher_port << "\n";
+      return 1;
+    }
+    std::cout << "launcher http://127.0.0.1:" << port << "/" << std::endl;
+  }
+  std::cout << "ready" << std::endl;
+
+  int received = 0;
+  sigwait(&signals, &received);
+  launcher_page.reset();
+  runtime->reset();  // stops both servers
+  return 0;
+}
