@@ -2,3 +2,4 @@
 import './eval';
 import './normalize';
 import './new';
+import './run';
