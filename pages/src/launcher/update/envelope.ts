@@ -61,7 +61,10 @@ export async function trustEnvelope(body: unknown, ctx: Omit<LatestContext, 'bas
 }
 
 // The verified newest release, or null when nothing is published (404).
+// The keys are imported before anything is fetched: without a usable key nothing could be trusted,
+// so a launcher without one reports that at once instead of talking to the server.
 export async function fetchLatest(ctx: LatestContext): Promise<Manifest | null> {
+  await ctx.keys();
   const res = await ctx.fetch(latestUrl(ctx.base, ctx.productId), { cache: 'no-store' });
   if (res.status === 404) return null;
   if (!res.ok) throw new Error(MSG.serverStatus(res.status));
