@@ -250,24 +250,38 @@ function compileNode(node: Node): Compiled {
   return fn;
 }
 
-/** JavaScript engine failures that input can provoke (huge texts, deep user recursion), as VYN
+/** Evaluations running inside one another (user functions called from expressions). */
+let active = 0;
+const MAX_ACTIVE = 256;
+const RUNAWAY = 'La expresión se repite sin fin (demasiadas llamadas anidadas)';
+
+function isStackOverflow(e: RangeError): boolean {
+  try {
+    return e.message.includes('call stack');
+  } catch {
+    return true; // no stack left even to look at the message
+  }
+}
+
+/** JavaScript engine failures that input can provoke (huge texts, runaway recursion) become VYN
  * errors on the whole expression. Errors of other kinds (the runtime's own) pass through. */
 function asVynError(e: unknown, at: Range): unknown {
   if (e instanceof RangeError) {
-    const msg = /call stack/i.test(e.message)
-      ? 'La expresión se repite sin fin (demasiadas llamadas anidadas)'
-      : 'El resultado de la expresión es demasiado grande';
-    return new VynError(msg, at);
+    return new VynError(isStackOverflow(e) ? RUNAWAY : 'El resultado de la expresión es demasiado grande', at);
   }
   return e;
 }
 
 /** Evaluates a parsed tree: a number or a text (booleans are 1 and 0), or a VynError. */
 export function evaluate(tree: Node, ctx: VynContext): VynValue {
+  if (active >= MAX_ACTIVE) throw new VynError(RUNAWAY, tree.at);
+  active++;
   try {
     return compileNode(tree)(ctx);
   } catch (e) {
     throw asVynError(e, tree.at);
+  } finally {
+    active--;
   }
 }
 
