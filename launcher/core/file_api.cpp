@@ -184,7 +184,8 @@ void ProjectFileApi::save_as(const httplib::Request& request, httplib::Response&
   }
   remember_dialog_folder(file);
   state_->touch_recent(path);
-  answer_json(response, save_as_result_json(path, stem_part(file_name_part(path))));
+  answer_json(response,
+              save_as_result_json(path, utf8_lossy(stem_part(file.filename().native()))));
 }
 
 void ProjectFileApi::open(httplib::Response& response) {
@@ -200,7 +201,8 @@ void ProjectFileApi::open(httplib::Response& response) {
   remember_dialog_folder(*chosen);
   state_->grant(path);
   if (has_project_extension(path)) state_->touch_recent(path);
-  const std::string_view name = file_name_part(path);
+  // The dialog answers a path of this system: its file name is the native one.
+  const std::string name = utf8_lossy(chosen->filename().native());
   answer_json(response, open_result_json(path, name, ascii_lower(extension_part(name))));
 }
 
