@@ -219,3 +219,19 @@ describe('functions', () => {
     expect(r.game.warnings).toContain('⚠ evento 3: error: «Retornar valor» solo se puede usar dentro de una función');
   });
 });
+
+describe('view', () => {
+  it('objects on a layer invisible at start are not drawn, hidden and far objects are skipped', async () => {
+    const { viewPlan } = await import('../../../src/engine/runtime/view');
+    const p = project({
+      layers: [{ id: LAYER, name: 'L0', vis: true }, { id: 11, name: 'Oculto', vis: false }, { id: 12, name: 'HUD', vis: true, px: 0, py: 0 }],
+      objects: [obj(1, 'A', 100, 100), obj(2, 'A', 50, 0, { tp: 1, layer: 11 }), obj(3, 'B', 9000, 100), obj(4, 'C', 10, 10, { hid: true }), obj(5, 'H', 5, 5, { layer: 12 })],
+      events: [ev([c('keyHit', { key: 'KeyE' })], [a('layerEn', { lay: 11, on: 1 })])],
+    });
+    const r = new Runner(p).step();
+    const plan = () => viewPlan(r.rs).map((l) => [l.layer.name, l.fixed, l.objects.map((i) => i.id)]);
+    expect(plan()).toEqual([['L0', false, [1]], ['HUD', true, [5]]]);
+    r.step(1, { down: ['KeyE'] });
+    expect(plan()).toEqual([['L0', false, [1]], ['Oculto', false, [2]], ['HUD', true, [5]]]);
+  });
+});

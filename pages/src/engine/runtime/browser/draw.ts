@@ -1,0 +1,136 @@
+// Drawing a run state into a canvas: the letterboxed 1920 × 1080 view, layers bottom first with
+// parallax, and each object by type. Everything about *what* is shown comes from viewPlan.
+import { interpolate } from '../expr';
+import { currentFrame } from '../collision';
+import { VIEW_H, VIEW_W, type RunState } from '../state';
+import type { Inst } from '../types';
+import { viewPlan } from '../view';
+
+const images = new Map<string, HTMLImageElement>();
+
+function image(src: string): HTMLImageElement | null {
+  let img = images.get(src);
+  if (!img) {
+    img = new Image();
+    img.src = src;
+    images.set(src, img);
+  }
+  return img.complete && img.naturalWidth > 0 ? img : null;
+}
+
+// While a new frame is still decoding, the image drawn last for that object is reused.
+function drawSprite(ctx: CanvasRenderingContext2D, inst: Inst): void {
+  const frame = currentFrame(inst);
+  const src = typeof frame?.d === 'string' && frame.d ? frame.d : null;
+  const img = src ? image(src) : null;
+  const shown = img ?? (inst._img as HTMLImageElement | undefined) ?? null;
+  if (img) inst._img = img;
+  if (shown) {
+    ctx.imageSmoothingEnabled = false;
+    ctx.drawImage(shown, -inst.w / 2, -inst.h / 2, inst.w, inst.h);
+    return;
+  }
+  if (!src) {
+    // A sprite without frames shows its colour, as placed in the editor.
+    ctx.fillStyle = String(inst.color ?? '#7c5cff');
+    ctx.fillRect(-inst.w / 2, -inst.h / 2, inst.w, inst.h);
+  }
+}
+
+function drawText(ctx: CanvasRenderingContext2D, inst: Inst, rs: RunState): void {
+  const size = Number(inst.size) || 48;
+  ctx.font = `${size}px system-ui, sans-serif`;
+  ctx.textAlign = 'center';
+  ctx.textBaseline = 'middle';
+  ctx.fillStyle = String(inst.color ?? '#ffffff');
+  const shown = rs.world ? interpolate(String(inst.text ?? ''), rs.world) : String(inst.text ?? '');
+  ctx.fillText(shown, 0, 0);
+}
+
+function drawTiled(ctx: CanvasRenderingContext2D, inst: Inst): void {
+  const t = Math.max(8, Number(inst.tile) || 64);
+  const x0 = -inst.w / 2, y0 = -inst.h / 2;
+  ctx.save();
+  ctx.beginPath();
+  ctx.rect(x0, y0, inst.w, inst.h);
+  ctx.clip();
+  for (let y = 0, r = 0; y < inst.h; y += t, r++) {
+    for (let x = 0, c = 0; x < inst.w; x += t, c++) {
+      ctx.fillStyle = (r + c) % 2 === 0 ? String(inst.color ?? '#3a3f55') : String(inst.color2 ?? '#2a2d3a');
+      ctx.fillRect(x0 + x, y0 + y, t, t);
+    }
+  }
+  ctx.restore();
+}
+
+function drawParticles(ctx: CanvasRenderingContext2D, inst: Inst, alpha: number): void {
+  const life = Math.max(0.05, Number(inst.life) || 1.5);
+  const size = Number(inst.size) || 8;
+  const c1 = String(inst.color ?? '#ffb347'), c2 = String(inst.color2 ?? '#ff3b3b');
+  for (const p of (inst._ps ?? []) as { x: number; y: number; age: number }[]) {
+    const k = Math.min(1, p.age / life);
+    ctx.globalAlpha = alpha * (1 - k);
+    ctx.fillStyle = k < 0.5 ? c1 : c2;
+    const r = size * (1 - k / 2);
+    if (inst.pshape === 'square') ctx.fillRect(p.x - r, p.y - r, r * 2, r * 2);
+    else {
+      ctx.beginPath();
+      ctx.arc(p.x, p.y, r, 0, Math.PI * 2);
+      ctx.fill();
+    }
+  }
+}
+
+function drawObject(ctx: CanvasRenderingContext2D, inst: Inst, layerAlpha: number, rs: RunState): void {
+  const alpha = (Number.isFinite(inst.op) ? Number(inst.op) : 100) / 100 * layerAlpha;
+  if (alpha <= 0) return;
+  ctx.globalAlpha = alpha;
+  if (inst.type === 'particles') return drawParticles(ctx, inst, alpha);
+  ctx.save();
+  ctx.translate(inst.x, inst.y);
+  if (inst.type !== 'text') {
+    ctx.rotate(((Number(inst.rot) || 0) * Math.PI) / 180);
+    ctx.scale(inst.fx ? -1 : 1, inst.fy ? -1 : 1);
+  }
+  if (inst.type === 'sprite' || inst.type === 'shape') drawSprite(ctx, inst);
+  else if (inst.type === 'text') drawText(ctx, inst, rs);
+  else if (inst.type === 'tiled') drawTiled(ctx, inst);
+  else {
+    ctx.fillStyle = String(inst.color ?? '#7c5cff');
+    ctx.fillRect(-inst.w / 2, -inst.h / 2, inst.w, inst.h);
+  }
+  ctx.restore();
+}
+
+export function viewScale(canvas: HTMLCanvasElement): number {
+  return Math.min(canvas.width / VIEW_W, canvas.height / VIEW_H);
+}
+
+export function drawRun(canvas: HTMLCanvasElement, rs: RunState): void {
+  const ctx = canvas.getContext('2d');
+  if (!ctx) return;
+  const s = viewScale(canvas);
+  rs.camera.scale = s;
+  ctx.setTransform(1, 0, 0, 1, 0, 0);
+  ctx.globalAlpha = 1;
+  ctx.fillStyle = '#000';
+  ctx.fillRect(0, 0, canvas.width, canvas.height);
+  ctx.translate(canvas.width / 2, canvas.height / 2);
+  ctx.scale(s, s);
+  ctx.beginPath();
+  ctx.rect(-VIEW_W / 2, -VIEW_H / 2, VIEW_W, VIEW_H);
+  ctx.clip();
+  ctx.fillStyle = '#0b0c10';
+  ctx.fillRect(-VIEW_W / 2, -VIEW_H / 2, VIEW_W, VIEW_H);
+  const base = ctx.getTransform();
+  ctx.translate(-rs.camera.x, -rs.camera.y);
+  ctx.fillStyle = String(rs.layout.bg ?? '#2a2d3a');
+  ctx.fillRect(0, 0, Number(rs.layout.w) || VIEW_W, Number(rs.layout.h) || VIEW_H);
+  for (const lv of viewPlan(rs)) {
+    ctx.setTransform(base);
+    if (lv.fixed) ctx.translate(-VIEW_W / 2, -VIEW_H / 2);
+    else ctx.translate(-lv.camX, -lv.camY);
+    for (const inst of lv.objects) drawObject(ctx, inst, lv.alpha, rs);
+  }
+  ctx.globalAlpha = 1;
+}

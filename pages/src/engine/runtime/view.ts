@@ -1,0 +1,50 @@
+// What the view shows this frame, decided without a canvas: layers bottom first with their
+// camera points and opacity, and the objects of each layer that are close enough to be drawn.
+import { VIEW_H, VIEW_W, type RunState } from './state';
+import type { Inst, LayerState } from './types';
+
+export interface LayerView {
+  layer: LayerState;
+  fixed: boolean; // parallax 0/0: drawn in view coordinates
+  camX: number;
+  camY: number;
+  alpha: number;
+  objects: Inst[];
+}
+
+const CULLED_TYPES = new Set(['sprite', 'text', 'shape', 'textbox', 'button', 'bar']);
+
+function textSize(inst: Inst): number {
+  const size = Number(inst.size) || 48;
+  return String(inst.text ?? '').length * size * 0.6 + size;
+}
+
+// Objects farther than 1.3 view sizes (plus their own size) from the layer's camera point.
+export function isFar(inst: Inst, camX: number, camY: number): boolean {
+  if (!CULLED_TYPES.has(inst.type)) return false;
+  let ext = Math.max(Math.abs(inst.w), Math.abs(inst.h));
+  if (inst.type === 'text') ext = Math.max(ext, textSize(inst));
+  if (Number(inst.rot)) ext *= 1.45;
+  return Math.abs(inst.x - camX) > VIEW_W * 1.3 + ext || Math.abs(inst.y - camY) > VIEW_H * 1.3 + ext;
+}
+
+export function viewPlan(rs: RunState): LayerView[] {
+  const cam = rs.camera;
+  const out: LayerView[] = [];
+  const byLayer = new Map<number, Inst[]>();
+  for (const inst of rs.instances) {
+    if (inst.dead || inst.gone || inst.hid) continue;
+    const l = byLayer.get(inst.layer);
+    if (l) l.push(inst);
+    else byLayer.set(inst.layer, [inst]);
+  }
+  for (const layer of rs.layers) {
+    if (!layer.vis || !layer.enabled || layer.op <= 0) continue;
+    const fixed = layer.px === 0 && layer.py === 0;
+    const camX = fixed ? VIEW_W / 2 : cam.bx + ((cam.x - cam.bx) * layer.px) / 100;
+    const camY = fixed ? VIEW_H / 2 : cam.by + ((cam.y - cam.by) * layer.py) / 100;
+    const objects = (byLayer.get(layer.id) ?? []).filter((i) => !isFar(i, camX, camY));
+    out.push({ layer, fixed, camX, camY, alpha: layer.op, objects });
+  }
+  return out;
+}
