@@ -41,7 +41,7 @@ bool loopback_with_port(std::string_view authority, int port) {
   constexpr std::string_view host = "127.0.0.1:";
   if (!authority.starts_with(host)) return false;
   auto digits = authority.substr(host.size());
-  if (digits.empty() || digits.size() > 5) return false;
+  if (digits.empty()) return false;
   int value = -1;
   auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
   return error == std::errc{} && end == digits.data() + digits.size() && value == port;

@@ -71,3 +71,5 @@ declare global {
 export function installInvoke(target: Window = window): void {
   target.invoke = invoke;
 }
+
+if (typeof window !== 'undefined') installInvoke(window);
