@@ -32,7 +32,7 @@ function instanceVariable(content: string, W: VynWorld): string | undefined {
 export function interpolate(text: string, W: VynWorld): string {
   if (text.indexOf('{') < 0) return text;
   return text.replace(PLACEHOLDER, (whole, content: string) => {
-    if (W.globals.has(content)) return toText(toValue(W.globals.get(content)));
+    if (W.globals.has(content)) return toText(W.globals.get(content));
     if (EXPRESSION_HINT.test(content) || IDENTIFIER.test(content)) {
       const v = evaluated(content, W);
       if (v !== undefined) return v;
