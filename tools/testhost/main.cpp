@@ -6,6 +6,8 @@
 #include "launcher_page_server.h"
 #include "launcher_setup.h"
 #include "public_key.h"
+#include "dialog_answers.h"
+#include "file_api.h"
 #include "shell/headless/headless_shell.h"
 #include "testhost_options.h"
 
@@ -36,12 +38,14 @@ int main(int argc, char** argv) {
   const sigset_t signals = stop_signals();
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
-  voran::HeadlessShell shell;  // no Documents/Downloads: both fall back to the data folder
+  // No Documents/Downloads: both fall back to the data folder.
+  voran::testhost::DialogAnswerShell shell(options->dialog_answers);
   voran::SetupOptions setup;
   setup.shell = &shell;
   setup.data_folder = options->data_folder;
   setup.engine_port = options->engine_port;
   setup.mobile_port = options->mobile_port;
+  setup.make_file_api = voran::make_project_file_api;
   auto runtime = voran::run_setup(setup);
   if (!runtime) {
     std::cerr << "error al iniciar VORAN Launcher: " << runtime.error() << "\n";

@@ -65,6 +65,14 @@ const std::vector<OptionRow>& option_table() {
          o.test_windows = true;
          return std::nullopt;
        }},
+      {"--dialog-answers", "FILE",
+       "answers of the open/save dialogs, one a line, in order: a full\n"
+       "                      path (chosen) or an empty line (cancelled); read as each dialog opens,\n"
+       "                      so lines may be appended while the host runs; none left: cancelled",
+       [](Options& o, const std::string& v) -> std::optional<std::string> {
+         o.dialog_answers = std::filesystem::absolute(v);
+         return std::nullopt;
+       }},
       {"--help", nullptr, "print this help",
        [](Options& o, const std::string&) -> std::optional<std::string> {
          o.help = true;

@@ -18,6 +18,7 @@ struct Options {
   std::optional<std::string> public_key;             // --pubkey FILE (its text)
   std::optional<std::uint16_t> engine_port;          // --engine-port N (tests only)
   std::optional<std::uint16_t> mobile_port;          // --mobile-port N (tests only)
+  std::optional<std::filesystem::path> dialog_answers;  // --dialog-answers FILE
   std::optional<std::uint16_t> launcher_port;        // --launcher-port N (launcher page + bridge)
   bool test_windows = false;                         // --test-windows (tests only)
   bool help = false;
