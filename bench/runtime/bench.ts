@@ -1,0 +1,128 @@
+// Per-tick cost of the event runtime on two stress projects, each against a plain JavaScript
+// loop doing the same work in the same process. Prints medians and ratios.
+import { normalise } from '../../pages/src/engine/doc/normalise';
+import { startHeadless } from '../../pages/src/engine/runtime/headless';
+import { tick } from '../../pages/src/engine/runtime/step';
+
+type J = any; // eslint-disable-line @typescript-eslint/no-explicit-any
+const W = 1920, H = 1080, DT = 1 / 60;
+const WARMUP = 30, TICKS = Number(process.env.BENCH_TICKS ?? 300);
+
+function median(xs: number[]): number {
+  const s = xs.slice().sort((a, b) => a - b);
+  return s[Math.floor(s.length / 2)];
+}
+
+function rng(seed: number): () => number {
+  let a = seed >>> 0;
+  return () => {
+    a = (a + 0x6d2b79f5) | 0;
+    let t = Math.imul(a ^ (a >>> 15), 1 | a);
+    t = (t + Math.imul(t ^ (t >>> 7), 61 | t)) ^ t;
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+}
+
+function projectWith(name: string, count: number, size: number, events: J[], ivars: J[]): J {
+  const r = rng(11);
+  const objects = [];
+  for (let i = 0; i < count; i++) {
+    objects.push({ id: 100 + i, name, type: 'sprite', layer: 2, x: r() * W, y: r() * H, w: size, h: size, color: '#fff', ivars: i === 0 ? ivars : [], bhv: [], ...(i ? { tp: 100 } : {}) });
+  }
+  return normalise({
+    name: 'bench', layouts: [{ id: 1, name: 'L', w: W, h: H, sheet: 3, layers: [{ id: 2, name: 'L0', vis: true }], objects }],
+    sheets: [{ id: 3, name: 'S', events }], vars: [{ id: 4, name: 'hits', type: 'number', v: '0' }], seed: 5,
+  });
+}
+
+const item = (id: string, p: J, o?: number) => ({ id, p, ...(o !== undefined ? { o } : {}) });
+
+// 3,000 instances, each with its own velocity, moved every tick and wrapped around the layout.
+function bunnies(): J {
+  return projectWith('Conejo', 3000, 26, [
+    { conds: [item('start', {})], acts: [item('setIV', { ivar: 90, value: '=random(-300, 300)' }, 100), item('setIV', { ivar: 91, value: '=random(-300, 300)' }, 100)], subs: [] },
+    { conds: [], acts: [item('move', { vx: 'Self.vx', vy: 'Self.vy' }, 100)], subs: [] },
+    { conds: [item('outLayout', {}, 100)], acts: [item('setPos', { x: '=mod(Self.X, 1920)', y: '=mod(Self.Y, 1080)' }, 100)], subs: [] },
+  ], [{ id: 90, name: 'vx', type: 'number', v: '0' }, { id: 91, name: 'vy', type: 'number', v: '0' }]);
+}
+
+// 500 instances drifting right; every tick each one tests "Mientras colisiona con" against the others.
+function rocks(): J {
+  return projectWith('Roca', 500, 40, [
+    { conds: [], acts: [item('move', { vx: '60', vy: '0' }, 100)], subs: [] },
+    { conds: [item('outLayout', {}, 100)], acts: [item('setPos', { x: '0', y: 'Self.Y' }, 100)], subs: [] },
+    { conds: [item('hits', { other: 100, hbA: 0, hbB: 0 }, 100)], acts: [item('addVar', { var: 4, value: '=Roca.PickedCount' })], subs: [] },
+  ], []);
+}
+
+function timeEngine(doc: J): { ms: number; game: J } {
+  const game = startHeadless(doc, { seed: 5 });
+  const times: number[] = [];
+  for (let t = 0; t < WARMUP + TICKS; t++) {
+    const t0 = performance.now();
+    tick(game, DT, t * DT * 1000);
+    if (t >= WARMUP) times.push(performance.now() - t0);
+  }
+  return { ms: median(times), game };
+}
+
+function timePlain(work: () => void): number {
+  const times: number[] = [];
+  for (let t = 0; t < WARMUP + TICKS; t++) {
+    const t0 = performance.now();
+    work();
+    if (t >= WARMUP) times.push(performance.now() - t0);
+  }
+  return median(times);
+}
+
+function plainBunnies(): () => void {
+  const r = rng(11);
+  const bs = Array.from({ length: 3000 }, () => ({ x: r() * W, y: r() * H, vx: r() * 600 - 300, vy: r() * 600 - 300, w: 26, h: 26 }));
+  return () => {
+    for (const b of bs) {
+      b.x += b.vx * DT;
+      b.y += b.vy * DT;
+      if (b.x + b.w / 2 < 0 || b.x - b.w / 2 > W || b.y + b.h / 2 < 0 || b.y - b.h / 2 > H) {
+        b.x = ((b.x % W) + W) % W;
+        b.y = ((b.y % H) + H) % H;
+      }
+    }
+  };
+}
+
+// The straightforward version: every pair's rectangles compared.
+function plainRocks(): () => void {
+  const r = rng(11);
+  const rs = Array.from({ length: 500 }, () => ({ x: r() * W, y: r() * H, s: 40 }));
+  let hits = 0;
+  return () => {
+    for (const a of rs) {
+      a.x += 60 * DT;
+      if (a.x - a.s / 2 > W) a.x = 0;
+    }
+    let n = 0;
+    for (let i = 0; i < rs.length; i++) {
+      const a = rs[i];
+      for (let j = 0; j < rs.length; j++) {
+        if (i === j) continue;
+        const b = rs[j];
+        if (Math.abs(a.x - b.x) < a.s && Math.abs(a.y - b.y) < a.s) {
+          n++;
+          break;
+        }
+      }
+    }
+    hits += n;
+  };
+}
+
+function report(name: string, engine: number, plain: number): void {
+  console.log(`${name.padEnd(34)} engine ${engine.toFixed(3).padStart(8)} ms/tick   plain JS ${plain.toFixed(3).padStart(8)} ms/tick   ratio ${(engine / plain).toFixed(1)}×`);
+}
+
+const b = timeEngine(bunnies());
+report('bunnymark (3,000 moved + wrapped)', b.ms, timePlain(plainBunnies()));
+const c = timeEngine(rocks());
+report('collisions (500 × 500 "hits")', c.ms, timePlain(plainRocks()));
+console.log(`ticks measured: ${TICKS} after ${WARMUP} warm-up ticks; instances alive: ${b.game.rs.instances.length} / ${c.game.rs.instances.length}`);
