@@ -1,0 +1,48 @@
+// Runs the real command line: bin/voran-engine (which rebuilds its bundle when stale).
+import { spawnSync } from 'node:child_process';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { afterAll, describe, expect, it } from 'vitest';
+
+const bin = path.resolve(__dirname, '../../../bin/voran-engine');
+const tmp = mkdtempSync(path.join(tmpdir(), 'voran-engine-'));
+afterAll(() => rmSync(tmp, { recursive: true, force: true }));
+
+const run = (args: string[], input?: string) => {
+  const r = spawnSync(bin, args, { input, encoding: 'utf8', env: { ...process.env, HOME: tmp, TMPDIR: tmp }, timeout: 120_000 });
+  return { status: r.status, out: r.stdout, err: r.stderr };
+};
+
+describe('voran-engine', () => {
+  it('evaluates, reports errors with ranges, creates and normalises projects', () => {
+    expect(run(['eval', '2 + 3 * 4 ^ 2'])).toMatchObject({ status: 0, out: '{"value":50}\n' });
+    expect(run(['eval', '"Puntos: " & 5'])).toMatchObject({ status: 0, out: '{"value":"Puntos: 5"}\n' });
+    expect(JSON.parse(run(['eval', "'a' 'b'"]).out)).toEqual({
+      error: "Sobra «'b'» (¿falta un operador como + - * / entre valores?)",
+      at: [4, 7],
+    });
+    expect(run(['eval', 'Jugador.X']).status).toBe(0);
+
+    const starter = run(['new', '--starter', 'Demo']);
+    expect(starter.status).toBe(0);
+    const doc = JSON.parse(starter.out);
+    expect(doc.name).toBe('Demo');
+    expect(doc.layouts[0].objects.map((o: { name: string }) => o.name)).toEqual(['Jugador', 'Meta', 'Marcador']);
+    expect(JSON.parse(run(['new', 'Vacío']).out).layouts[0].objects).toEqual([]);
+
+    const file = path.join(tmp, 'juego.vrn');
+    writeFileSync(file, JSON.stringify({ ...doc, _guest: true, next: 1 }));
+    const normal = run(['normalize', file]);
+    expect(normal.status).toBe(0);
+    expect(normal.out).not.toContain('"_guest"');
+    expect(JSON.parse(normal.out).next).toBe(doc.next);
+    expect(JSON.parse(run(['normalize', '-'], starter.out).out).pid).toBe(doc.pid);
+
+    expect(run(['normalize', '-'], '{"layouts": []}')).toMatchObject({ status: 1, out: '{"error":"el archivo no contiene layouts válidos"}\n' });
+    expect(run(['normalize', '-'], '{nope')).toMatchObject({ status: 1 });
+    expect(JSON.parse(run(['normalize', '-'], '{nope').out).error).toMatch(/^El archivo está dañado/);
+    expect(run(['normalize', path.join(tmp, 'no-existe.vrn')]).status).toBe(1);
+    expect(run([]).status).toBe(2);
+  });
+});
