@@ -175,6 +175,10 @@ void ProductServer::stop() {
 void ProductServer::run() {
   auto& http = *http_;
   http.new_task_queue = [] { return new httplib::ThreadPool(kConnectionThreads); };
+  // Head and body leave in separate writes: without TCP_NODELAY every answer waits for the
+  // peer's delayed acknowledgement (about 40 ms on loopback).
+  http.set_tcp_nodelay(true);
+  http.set_keep_alive_max_count(100);
 
   errno = 0;
   int port = config_.port == 0 ? http.bind_to_any_port("127.0.0.1")
