@@ -27,7 +27,7 @@ std::string lower(std::string text) {
 
 LauncherPageServer::LauncherPageServer(HeadlessShell& shell, const LauncherRuntime& runtime,
                                        std::string pubkey, bool test_windows)
-    : shell_(shell), test_windows_(test_windows) {
+    : shell_(shell), runtime_(runtime), test_windows_(test_windows) {
   ProductWindowsConfig windows_config;
   windows_config.folders = runtime.folders;
   windows_config.errors = runtime.errors;
@@ -86,6 +86,14 @@ void LauncherPageServer::routes() {
     auto window = shell_.window(req.matches[1]);
     nlohmann::json scripts = window ? nlohmann::json(window->scripts) : nlohmann::json::array();
     write_response(res, 200, scripts.dump(), kApplicationJson);
+  });
+  server_->Get(R"(/__test/url/([a-z0-9-]+))", [this](const httplib::Request& req, httplib::Response& res) {
+    // The product servers of a test may listen on any free port: the address is the bound one.
+    const std::string label = req.matches[1];
+    const ProductServer* server = runtime_.server(label);
+    const bool open = shell_.window_exists(label);
+    std::string url = open && server ? "http://127.0.0.1:" + std::to_string(server->port()) + "/" : "";
+    write_response(res, 200, url.empty() ? "null" : nlohmann::json(url).dump(), kApplicationJson);
   });
   server_->Post(R"(/__test/close/([a-z0-9-]+))", [this](const httplib::Request& req, httplib::Response& res) {
     if (!trusted(req.get_header_value("Host"), req.get_header_value("Origin"))) return write_refusal(res, 403);

@@ -4,6 +4,7 @@
 //
 // With `test_windows` the server also lets a test drive the in-memory windows (TEST ONLY):
 //   GET  /__test/scripts/{label}  scripts the launcher evaluated in that window, as a JSON array
+//   GET  /__test/url/{label}      the address of an open product window's server (or null)
 //   POST /__test/close/{label}    the user's close button on that window
 // A browser test relays the scripts into the pages it shows (main = the launcher page).
 #pragma once
@@ -41,6 +42,7 @@ class LauncherPageServer {
   bool trusted(const std::string& host, const std::string& origin) const;
 
   HeadlessShell& shell_;
+  const LauncherRuntime& runtime_;
   bool test_windows_;
   int port_ = 0;
   std::unique_ptr<ProductWindows> windows_;

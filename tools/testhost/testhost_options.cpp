@@ -60,7 +60,8 @@ const std::vector<OptionRow>& option_table() {
        port_into(&Options::launcher_port)},
       {"--test-windows", nullptr,
        "TEST ONLY, with --launcher-port: GET /__test/scripts/{label} lists the scripts\n"
-       "                      evaluated in a window; POST /__test/close/{label} presses its close button",
+       "                      evaluated in a window, GET /__test/url/{label} its address;\n"
+       "                      POST /__test/close/{label} presses its close button",
        [](Options& o, const std::string&) -> std::optional<std::string> {
          o.test_windows = true;
          return std::nullopt;
