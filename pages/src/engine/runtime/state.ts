@@ -68,6 +68,7 @@ export interface RunState {
   limitWarned: boolean;
   logTimes: Map<string, number>;
   version: number; // bumped whenever the instance array changes shape
+  timers?: Map<string, unknown>; // named timers of the running layout
 }
 
 export function emptyInput(held?: Set<string>): InputState {

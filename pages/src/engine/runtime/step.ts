@@ -99,12 +99,27 @@ function clearInput(rs: RunState): void {
 
 function changeLayout(game: Game, rs: RunState): void {
   const { id, keep } = rs.pendingLayout!;
+  rs.pendingLayout = null;
   startLayout(game, id, {
     held: rs.input.held,
     globals: keep ? rs.globals : null,
     data: keep ? rs.data : null,
     checkpoints: rs.checkpoints,
   });
+}
+
+// Events already catch their own errors; this keeps a failing module or a damaged document from
+// stopping the frame loop. Each stage reports a given message once per run.
+function guarded(game: Game, stage: string, fn: () => void): void {
+  try {
+    fn();
+  } catch (e) {
+    const rs = game.rs;
+    const msg = `${stage}: ${e instanceof Error ? e.message : String(e)}`;
+    if (rs.reported.has(msg)) return;
+    rs.reported.add(msg);
+    warn(game, msg);
+  }
 }
 
 // One frame of logic with an already clamped real time step (seconds). `nowMs` is the frame
@@ -119,10 +134,10 @@ export function tick(game: Game, dtR: number, nowMs: number): RunState {
     rs.input.lx = rs.camera.x + rs.input.px - VIEW_W / 2;
     rs.input.ly = rs.camera.y + rs.input.py - VIEW_H / 2;
   }
-  game.hooks.beforeStep?.(rs);
-  coreStep(rs, dt);
-  game.hooks.afterStep?.(rs);
-  if (!rs.paused) scrollCamera(rs, dt);
+  guarded(game, 'antes del paso', () => game.hooks.beforeStep?.(rs));
+  guarded(game, 'eventos', () => coreStep(rs, dt));
+  guarded(game, 'después del paso', () => game.hooks.afterStep?.(rs));
+  if (!rs.paused) guarded(game, 'cámara', () => scrollCamera(rs, dt));
   removeDead(rs);
   rs.clock.first = false;
   rs.clock.tick++;
@@ -133,6 +148,6 @@ export function tick(game: Game, dtR: number, nowMs: number): RunState {
     rs.pauseReq = null;
   }
   clearInput(rs);
-  if (rs.pendingLayout) changeLayout(game, rs);
+  if (rs.pendingLayout) guarded(game, 'cambio de layout', () => changeLayout(game, rs));
   return game.rs;
 }

@@ -130,3 +130,27 @@ defineAction({ id: 'log', s: 'sys', l: 'Mostrar mensaje', ic: '💬', ps: [P.exp
   w.rs.logTimes.set(msg, game.nowMs);
   hudMessage(game, msg);
 });
+
+// ---- named timers ------------------------------------------------------------------------------
+// Kept per run state: started with a duration, "done" on the first tick the clock passes it.
+type Timer = { end: number; running: boolean };
+const timers = (w: World): Map<string, Timer> => (w.rs.timers ??= new Map<string, Timer>()) as Map<string, Timer>;
+const timerName = (w: World, it: CItem, sol: Sol) => text(w, it, 'name', sol, null, 'timer') || 'timer';
+const NAME = P.expr('name', 'Nombre', 'timer');
+
+defineAction({ id: 'startTimer', s: 'sys', l: 'Iniciar temporizador', ic: '⏲', ps: [NAME, P.expr('sec', 'Segundos', '1')], cat: TIME }, (w, it, sol) => {
+  timers(w).set(timerName(w, it, sol), { end: w.time + Math.max(0, num(w, it, 'sec', sol, null, 1)), running: true });
+});
+defineAction({ id: 'stopTimer', s: 'sys', l: 'Detener temporizador', ic: '⏲', ps: [NAME], cat: TIME }, (w, it, sol) => {
+  timers(w).delete(timerName(w, it, sol));
+});
+defineCondition({ id: 'timerRun', s: 'sys', l: 'El temporizador está en marcha', ic: '⏲', ps: [NAME], cat: TIME }, (w, it, sol) => {
+  const t = timers(w).get(timerName(w, it, sol));
+  return !!t && t.running && w.time + EPS < t.end;
+});
+defineCondition({ id: 'timerDone', s: 'sys', l: 'Al terminar el temporizador', ic: '⏲', ps: [NAME], cat: TIME }, (w, it, sol) => {
+  const t = timers(w).get(timerName(w, it, sol));
+  if (!t || !t.running || w.time + EPS < t.end) return false;
+  t.running = false;
+  return true;
+});
