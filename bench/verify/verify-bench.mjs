@@ -1,0 +1,114 @@
+// Measures the launcher page's package verification in Chromium against native tools, same run.
+import { execFileSync } from 'node:child_process';
+import { randomBytes } from 'node:crypto';
+import http from 'node:http';
+import { mkdtemp, readFile, rm, writeFile, mkdir } from 'node:fs/promises';
+import { createRequire } from 'node:module';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { gzipSync } from 'node:zlib';
+import { launchBrowser } from '../../pages/e2e/support/browser.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const pagesDir = path.resolve(here, '..', '..', 'pages');
+const { build } = createRequire(path.join(pagesDir, 'package.json'))('esbuild');
+const RUNS = Number(process.env.RUNS || 3);
+const LIMIT = 67_108_864;
+
+function tarOf(name, data) {
+  const h = Buffer.alloc(512);
+  h.write(name, 0, 100, 'utf8');
+  h.write(data.length.toString(8).padStart(11, '0'), 124, 12, 'ascii');
+  h.write('0000644\0', 100, 8, 'ascii');
+  h.write('0000000\0', 108, 8, 'ascii');
+  h.write('0000000\0', 116, 8, 'ascii');
+  h.write('00000000000\0', 136, 12, 'ascii');
+  h.write('0', 156, 1, 'ascii');
+  h.write('ustar\u000000', 257, 8, 'binary');
+  // GNU tar insists on a correct header checksum (its own field counted as spaces).
+  h.fill(' ', 148, 156);
+  const sum = h.reduce((a, b) => a + b, 0);
+  h.write(sum.toString(8).padStart(6, '0') + '\0 ', 148, 8, 'ascii');
+  return Buffer.concat([h, data, Buffer.alloc((512 - (data.length % 512)) % 512), Buffer.alloc(1024)]);
+}
+
+// A page whose package lands just under 64 MiB: random text compresses to about 3/4.
+function makePackage() {
+  let textBytes = 84 * 1024 * 1024;
+  for (;;) {
+    const body = randomBytes(Math.floor(textBytes * 0.75)).toString('base64');
+    const page = Buffer.from(`<!doctype html><html><head><script>window.VVER='9.9.9';</script></head><body>${body}</body></html>`);
+    const pkg = gzipSync(tarOf('Voran_Engine.html', page), { level: 6 });
+    if (pkg.length <= LIMIT) return pkg;
+    textBytes = Math.floor(textBytes * (LIMIT / pkg.length) * 0.995);
+  }
+}
+
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+
+function timeNative(file, work) {
+  const times = [];
+  for (let i = 0; i < RUNS; i++) {
+    const out = path.join(work, `x${i}`);
+    execFileSync('mkdir', ['-p', out]);
+    const t0 = process.hrtime.bigint();
+    execFileSync('sh', ['-c', `sha256sum "${file}" >/dev/null && gzip -dc "${file}" | tar -x -C "${out}"`]);
+    times.push(Number(process.hrtime.bigint() - t0) / 1e6);
+    execFileSync('rm', ['-rf', out]);
+  }
+  return median(times);
+}
+
+async function timeBrowser(pkg, sha) {
+  const bundle = await build({
+    stdin: {
+      contents: `import { verifyPackage } from './src/launcher/update/package';
+        window.benchVerify = async (expect) => {
+          const bytes = new Uint8Array(await (await fetch('/pkg')).arrayBuffer());
+          const t0 = performance.now();
+          const entry = await verifyPackage(bytes, expect);
+          return { ms: performance.now() - t0, entry: entry.length };
+        };`,
+      resolveDir: pagesDir, loader: 'ts',
+    },
+    bundle: true, write: false, format: 'iife', target: ['chrome110'],
+  });
+  const script = bundle.outputFiles[0].text;
+  const server = http.createServer((req, res) => {
+    if (req.url === '/pkg') return res.writeHead(200, { 'content-type': 'application/gzip' }).end(pkg);
+    res.writeHead(200, { 'content-type': 'text/html' }).end(`<!doctype html><script>${script}</script>`);
+  });
+  await new Promise((r) => server.listen(0, '127.0.0.1', r));
+  const browser = await launchBrowser();
+  try {
+    const page = await browser.newPage();
+    await page.goto(`http://127.0.0.1:${server.address().port}/`);
+    const expect = { productId: 'engine', version: '9.9.9', size: pkg.length, sha256: sha };
+    const times = [];
+    for (let i = 0; i < RUNS; i++) {
+      const r = await page.evaluate((e) => window.benchVerify(e), expect);
+      times.push(r.ms);
+    }
+    return median(times);
+  } finally {
+    await browser.close();
+    server.close();
+  }
+}
+
+const work = await mkdtemp(path.join(os.tmpdir(), 'voran-bench-verify-'));
+try {
+  const pkg = makePackage();
+  const file = path.join(work, 'engine-9.9.9.tar.gz');
+  await writeFile(file, pkg);
+  const sha = execFileSync('sha256sum', [file]).toString().split(' ')[0];
+  console.log(`package: ${(pkg.length / 1048576).toFixed(2)} MiB gzip (${RUNS} runs each, median)`);
+  const native = timeNative(file, work);
+  const page = await timeBrowser(pkg, sha);
+  console.log(`native  sha256sum + gzip -dc | tar -x : ${native.toFixed(0)} ms`);
+  console.log(`page    verify + extract (Chromium)    : ${page.toFixed(0)} ms`);
+  console.log(`ratio   page / native                  : ${(page / native).toFixed(2)}`);
+} finally {
+  await rm(work, { recursive: true, force: true });
+}
