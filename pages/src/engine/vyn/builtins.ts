@@ -36,10 +36,18 @@ function wholeSeconds(v: VynValue): number {
   return s > 0 && Number.isFinite(s) ? s : 0;
 }
 
+/** min/max over any number of arguments (0 without any). */
+function extreme(a: VynValue[], pick: (x: number, y: number) => number): number {
+  if (!a.length) return 0;
+  let m = toNum(a[0]);
+  for (let i = 1; i < a.length; i++) m = pick(m, toNum(a[i]));
+  return m;
+}
+
 const arithmetic: Record<string, BuiltinFn> = {
   abs: (a) => Math.abs(n(a, 0)),
-  min: (a) => (a.length ? Math.min(...a.map(toNum)) : 0),
-  max: (a) => (a.length ? Math.max(...a.map(toNum)) : 0),
+  min: (a) => extreme(a, Math.min),
+  max: (a) => extreme(a, Math.max),
   floor: (a) => Math.floor(n(a, 0)),
   round: (a) => Math.round(n(a, 0)),
   ceil: (a) => Math.ceil(n(a, 0)),
@@ -186,13 +194,21 @@ for (const group of [arithmetic, trigonometry, geometry, bits, random, text, til
   for (const [name, fn] of Object.entries(group)) table.set(name, fn);
 }
 
+/** Changes whenever a module registers a function, so compiled calls can cache their lookup. */
+let version = 0;
+
 /** Built-in (or module-registered) function by lower-case name. */
 export function builtin(lowerName: string): BuiltinFn | undefined {
   return table.get(lowerName);
 }
 
+export function builtinsVersion(): number {
+  return version;
+}
+
 /** Lets a module add functions to the language (e.g. the tilemap module's `tileat`). */
 export function registerFunction(name: string, fn: BuiltinFn): void {
   table.set(name.toLowerCase(), fn);
+  version++;
 }
 

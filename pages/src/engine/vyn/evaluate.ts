@@ -3,7 +3,7 @@
 // switch per node.
 
 import type { Sol, VynContext, VynInstance, VynValue } from './context';
-import { builtin, FunctionFailure } from './builtins';
+import { builtin, builtinsVersion, FunctionFailure, type BuiltinFn } from './builtins';
 import { dataMethod, dataProperty } from './data';
 import { VynError } from './errors';
 import { parse } from './parse';
@@ -11,7 +11,8 @@ import {
   behaviourValue,
   frameParam,
   globalByName,
-  instanceProperty,
+  instanceGetter,
+  instanceVariable,
   systemObject,
   systemObjectValue,
   systemValue,
@@ -96,17 +97,26 @@ function compileBinary(node: BinaryNode): Compiled {
 
 function compileCall(node: CallNode): Compiled {
   const args = node.a.map(compileNode);
+  const count = args.length;
   const lower = node.f.toLowerCase();
-  const evalArgs = (c: VynContext) => {
-    const out: VynValue[] = new Array(args.length);
-    for (let i = 0; i < args.length; i++) out[i] = args[i](c);
-    return out;
-  };
+  // Looked up again only when a module has registered functions since the last call.
+  let fn: BuiltinFn | undefined;
+  let seen = -1;
   return (c) => {
-    const values = evalArgs(c);
-    // Looked up at call time: modules may register functions after this tree was compiled.
-    const fn = builtin(lower);
-    if (fn) return failing(node.at, () => fn(values, c));
+    const values: VynValue[] = new Array(count);
+    for (let i = 0; i < count; i++) values[i] = args[i](c);
+    if (seen !== builtinsVersion()) {
+      seen = builtinsVersion();
+      fn = builtin(lower);
+    }
+    if (fn) {
+      try {
+        return fn(values, c);
+      } catch (e) {
+        if (e instanceof FunctionFailure) throw new VynError(e.message, node.at);
+        throw e;
+      }
+    }
     const result = c.W.callFunction?.(lower, values, c);
     if (result !== undefined) return result;
     throw new VynError(`función desconocida: ${node.f}`, node.fa);
@@ -146,23 +156,16 @@ function compileName(node: RefNode): Compiled {
   };
 }
 
-interface Selection {
-  /** Type key whose instances the name selects, or null for `Self`. */
-  key: string | null;
-  /** Key is a function parameter's (its Count counts picked instances). */
-  param: boolean;
-}
-
-/** What the first name of a dotted reference selects; undefined when it is no object at all. */
-function selection(c: VynContext, node: RefNode): Selection | undefined {
-  const name = node.path[0];
-  if (!node.idx && name.toLowerCase() === 'self') return { key: null, param: false };
-  const param = c.W.frame ? frameParam(c, name) : undefined;
-  if (param && param.kind === 'obj') return { key: param.key, param: true };
+/** Type key an object name selects: an object or family parameter of the running function, then a
+ * type or family name (exact, then any case); undefined when it names no object. */
+function selectedKey(c: VynContext, name: string, lower: string): string | undefined {
+  if (c.W.frame) {
+    const param = frameParam(c, name);
+    if (param && param.kind === 'obj') return param.key;
+  }
   const exact = c.W.typesByName.get(name);
-  if (exact) return { key: exact.key, param: false };
-  const lower = name.toLowerCase();
-  for (const [n, type] of c.W.typesByName) if (n.toLowerCase() === lower) return { key: type.key, param: false };
+  if (exact) return exact.key;
+  for (const [n, type] of c.W.typesByName) if (n.toLowerCase() === lower) return type.key;
   return undefined;
 }
 
@@ -170,45 +173,64 @@ function pickedList(c: VynContext, key: string): VynInstance[] {
   return c.W.picked(c.sol as Sol | null, key);
 }
 
+function isParamKey(c: VynContext, name: string): boolean {
+  const param = c.W.frame ? frameParam(c, name) : undefined;
+  return !!param && param.kind === 'obj';
+}
+
 function compileDotted(node: RefNode): Compiled {
   const idx = node.idx ? compileNode(node.idx) : undefined;
   const [name, second] = node.path;
+  const lowerName = name.toLowerCase();
   const lowerSecond = second.toLowerCase();
+  const size = node.path.length;
   const rest = node.path.slice(1);
+  const isSelf = !idx && lowerName === 'self';
+  const dataCandidate = size === 2 && !idx;
+  const getter = size === 2 ? instanceGetter(lowerSecond) : undefined;
+  const noSuchProperty = `${name} no tiene la propiedad o variable «${rest.join('.')}»`;
+
+  const instanceOf = (c: VynContext): VynInstance | VynValue => {
+    if (isSelf) {
+      if (!c.self) throw new VynError('Self necesita un objeto', node.ps[0]);
+      return c.self;
+    }
+    const key = selectedKey(c, name, lowerName);
+    if (key === undefined) {
+      const sys = systemObject(name);
+      if (!sys) throw new VynError(`objeto inexistente: ${name}`, node.ps[0]);
+      return failing(node.at, () => systemObjectValue(sys, name, rest, c.W));
+    }
+    if (size === 2 && lowerSecond === 'count') {
+      return isParamKey(c, name) ? pickedList(c, key).length : c.W.liveInstances(key).length;
+    }
+    if (size === 2 && lowerSecond === 'pickedcount') return pickedList(c, key).length;
+    const list = pickedList(c, key);
+    if (idx) {
+      const i = Math.floor(toNum(idx(c)));
+      const inst = list[i < 0 ? list.length + i : i];
+      if (!inst) throw new VynError(`no existe la instancia ${name}(${i})`, node.at);
+      return inst;
+    }
+    if (!list.length) throw new VynError(`no hay instancias seleccionadas de ${name}`, node.at);
+    return list[0];
+  };
+
   return (c) => {
-    if (node.path.length === 2 && !idx) {
-      const ds = c.W.data.get(name.toLowerCase());
+    if (dataCandidate && c.W.data.size) {
+      const ds = c.W.data.get(lowerName);
       if (ds) return failing(node.at, () => dataProperty(ds, name, second));
     }
-    const sel = selection(c, node);
-    if (!sel) {
-      const sys = systemObject(name);
-      if (sys) return failing(node.at, () => systemObjectValue(sys, name, rest, c.W));
-      throw new VynError(`objeto inexistente: ${name}`, node.ps[0]);
+    const found = instanceOf(c);
+    if (typeof found !== 'object') return found;
+    if (size === 2) {
+      if (getter) return getter(found, c.W);
+      const iv = instanceVariable(found, second);
+      if (iv !== undefined) return iv;
+      throw new VynError(noSuchProperty, node.at);
     }
-    let inst: VynInstance | undefined;
-    if (sel.key === null) {
-      inst = c.self ?? undefined;
-      if (!inst) throw new VynError('Self necesita un objeto', node.ps[0]);
-    } else {
-      if (node.path.length === 2 && lowerSecond === 'count') {
-        return sel.param ? pickedList(c, sel.key).length : c.W.liveInstances(sel.key).length;
-      }
-      if (node.path.length === 2 && lowerSecond === 'pickedcount') return pickedList(c, sel.key).length;
-      const list = pickedList(c, sel.key);
-      if (idx) {
-        const i = Math.floor(toNum(idx(c)));
-        inst = list[i < 0 ? list.length + i : i];
-        if (!inst) throw new VynError(`no existe la instancia ${name}(${i})`, node.at);
-      } else {
-        inst = list[0];
-        if (!inst) throw new VynError(`no hay instancias seleccionadas de ${name}`, node.at);
-      }
-    }
-    const found = inst;
-    if (node.path.length === 2) return failing(node.at, () => instanceProperty(found, name, second, c.W));
-    if (node.path.length === 3) return failing(node.at, () => behaviourValue(found, name, second, node.path[2], c.W));
-    throw new VynError(`${name} no tiene la propiedad o variable «${rest.join('.')}»`, node.at);
+    if (size === 3) return failing(node.at, () => behaviourValue(found, name, second, node.path[2], c.W));
+    throw new VynError(noSuchProperty, node.at);
   };
 }
 

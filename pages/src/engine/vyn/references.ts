@@ -57,12 +57,22 @@ function findKey<T>(rec: Record<string, T> | Map<string, T>, name: string): T | 
   return undefined;
 }
 
-export function instanceProperty(inst: VynInstance, objName: string, prop: string, W: VynWorld): VynValue {
-  const lower = prop.toLowerCase();
-  const getter = Object.prototype.hasOwnProperty.call(INSTANCE_PROPS, lower) ? INSTANCE_PROPS[lower] : undefined;
-  if (getter) return getter(inst, W);
+/** The built-in instance property of that (lower-case) name, if any. */
+export function instanceGetter(lowerProp: string): InstanceGetter | undefined {
+  return Object.prototype.hasOwnProperty.call(INSTANCE_PROPS, lowerProp) ? INSTANCE_PROPS[lowerProp] : undefined;
+}
+
+/** An instance variable (exact name, then any case); undefined when the instance has none. */
+export function instanceVariable(inst: VynInstance, prop: string): VynValue | undefined {
   const iv = inst.iv && typeof inst.iv === 'object' ? findKey(inst.iv, prop) : undefined;
-  if (iv !== undefined) return toValue(iv);
+  return iv === undefined ? undefined : toValue(iv);
+}
+
+export function instanceProperty(inst: VynInstance, objName: string, prop: string, W: VynWorld): VynValue {
+  const getter = instanceGetter(prop.toLowerCase());
+  if (getter) return getter(inst, W);
+  const iv = instanceVariable(inst, prop);
+  if (iv !== undefined) return iv;
   throw new FunctionFailure(`${objName} no tiene la propiedad o variable «${prop}»`);
 }
 
