@@ -1,0 +1,147 @@
+// Conditions and actions of the catalogue, each checked through a small headless run.
+import { describe, expect, it } from 'vitest';
+import { byCategory, definitions } from '../../../src/engine/runtime/registry';
+import { Runner, a, c, ev, num, obj, project, type J } from './fixture';
+
+const V = (name: string, v = '0', type = 'number') => ({ id: 0, name, type, v });
+function vars(...list: J[]): J[] {
+  return list.map((x, i) => ({ ...x, id: i + 1 }));
+}
+
+describe('catalogue scenarios', () => {
+  const objects = [obj(1, 'A', 100, 100, { ivars: [{ id: 7, name: 'hp', type: 'number', v: '3' }] }), obj(2, 'A', 300, 100, { tp: 1 }), obj(3, 'A', 900, 100, { tp: 1 })];
+  const cases: { name: string; events: J[]; ticks: number; vars?: J[]; data?: J[]; expect: Record<string, unknown> }[] = [
+    {
+      name: '"Pasados X segundos" fires once when the clock reaches X',
+      vars: vars(V('n')), ticks: 200,
+      events: [ev([c('after', { sec: '1' })], [a('addVar', { var: 1, value: '=tickcount' })])],
+      expect: { n: 59 },
+    },
+    {
+      name: 'a named timer runs, then is done once',
+      vars: vars(V('run'), V('done')), ticks: 100,
+      events: [
+        ev([c('start')], [a('startTimer', { name: 't', sec: '0.5' })]),
+        ev([c('timerRun', { name: 't' })], [a('addVar', { var: 1, value: '1' })]),
+        ev([c('timerDone', { name: 't' })], [a('addVar', { var: 2, value: '1' })]),
+      ],
+      expect: { run: 30, done: 1 }, // ticks 1–30: the clock is below 31/60
+    },
+    {
+      name: '"Para cada instancia" runs the body per instance with the loop index',
+      vars: vars(V('sum'), V('idx')), ticks: 1,
+      events: [ev([c('forEachObj', {}, 1)], [a('addVar', { var: 1, value: '=A.X' }), a('addVar', { var: 2, value: '=loopindex' })])],
+      expect: { sum: 1300, idx: 3 },
+    },
+    {
+      name: 'for-each over an array and a dictionary, with their current element',
+      vars: vars(V('s', '', 'text')), ticks: 1,
+      data: [{ id: 20, name: 'Lista', kind: 'array', w: 2, h: 2, d: [1, 2, 3, 4] }, { id: 21, name: 'Dic', kind: 'dict', e: [['a', 'x'], ['b', 'y']] }],
+      events: [
+        ev([c('forEachArr', { data: 20 })], [a('addVar', { var: 1, value: '=Lista.CurValue & ","' })]),
+        ev([c('forEachDic', { data: 21 })], [a('addVar', { var: 1, value: '=Dic.CurKey & Dic.CurValue' })]),
+      ],
+      expect: { s: '1,2,3,4,axby' },
+    },
+    {
+      name: 'array and dictionary actions',
+      vars: vars(V('s', '', 'text'), V('n')), ticks: 1,
+      data: [{ id: 20, name: 'Lista', kind: 'array', w: 0, h: 1, d: [] }, { id: 21, name: 'Dic', kind: 'dict', e: [] }],
+      events: [ev([], [
+        a('arrPush', { data: 20, value: '3' }), a('arrPush', { data: 20, value: '1' }), a('arrInsert', { data: 20, idx: '0', value: 'z' }),
+        a('arrRemove', { data: 20, idx: '0' }), a('arrPush', { data: 20, value: '2' }), a('arrSort', { data: 20, desc: 0 }),
+        a('dicSet', { data: 21, key: 'k', value: '5' }), a('dicAdd', { data: 21, key: 'k', value: '2' }),
+        a('setVar', { var: 1, value: '=Lista.Join("-")' }), a('setVar', { var: 2, value: '=Dic.Get("k") + Lista.Count' }),
+      ])],
+      expect: { s: '1-2-3', n: 10 },
+    },
+    {
+      name: 'instance variables: compare, set and add per instance',
+      vars: vars(V('n')), ticks: 1,
+      events: [
+        ev([c('pickIdx', { idx: '1' }, 1)], [a('addIV', { ivar: 7, value: '=Self.X' }, 1)]),
+        ev([c('cmpIV', { ivar: 7, op: '>', value: '100' }, 1)], [a('setVar', { var: 1, value: '=A.hp' })]),
+      ],
+      expect: { n: 303 },
+    },
+    {
+      name: 'picking: nearest, radius, UID, largest variable, count',
+      vars: vars(V('near'), V('radius'), V('uid'), V('count')), ticks: 1,
+      events: [
+        ev([c('pickNearXY', { x: '850', y: '0', far: 0 }, 1)], [a('setVar', { var: 1, value: '=A.X' })]),
+        ev([c('pickRadiusXY', { x: '200', y: '100', radius: '150' }, 1)], [a('setVar', { var: 2, value: '=A.PickedCount' })]),
+        ev([c('pickUID', { uid: '2' }, 1)], [a('setVar', { var: 3, value: '=A.X' })]),
+        ev([c('cmpCount', { mode: 0, op: '≥', value: '3' }, 1)], [a('setVar', { var: 4, value: '=A.Count' })]),
+      ],
+      expect: { near: 900, radius: 2, uid: 300, count: 3 },
+    },
+    {
+      name: 'groups switched on and off by actions',
+      vars: vars(V('n')), ticks: 3,
+      events: [
+        { grp: 1, gid: 50, name: 'G', act: false, conds: [], acts: [], subs: [ev([], [a('addVar', { var: 1, value: '1' })])] },
+        ev([c('start')], [a('grpOn', { grp: 50 })]),
+        ev([c('grpActive', { grp: 50 }), c('cmpVar', { var: 1, op: '≥', value: '2' })], [a('grpOff', { grp: 50 })]),
+      ],
+      expect: { n: 2 },
+    },
+    {
+      name: 'while paused only pause-aware events run; "Al pausar" and "Al reanudar" fire once',
+      vars: vars(V('normal'), V('paused'), V('onp'), V('onr'), V('grp')), ticks: 10,
+      events: [
+        ev([], [a('addVar', { var: 1, value: '1' })]),
+        ev([c('cmpExpr', { a: '=tickcount', op: '=', b: '2' })], [a('pause')]), // end of the third tick
+        ev([c('isPaused')], [a('addVar', { var: 2, value: '1' })], [ev([c('cmpVar', { var: 2, op: '≥', value: '4' })], [a('resume')])]),
+        ev([c('onPause')], [a('addVar', { var: 3, value: '1' })]),
+        ev([c('onResume')], [a('addVar', { var: 4, value: '1' })]),
+        { grp: 1, gid: 60, name: 'Menú', conds: [], acts: [], subs: [ev([c('isPaused')], [a('addVar', { var: 5, value: '1' })]), ev([], [a('addVar', { var: 5, value: '100' })])] },
+      ],
+      expect: { normal: 6, paused: 4, onp: 1, onr: 1, grp: 604 },
+    },
+    {
+      name: '"Con probabilidad" 0 and 100 %, "por segundo" 100 %',
+      vars: vars(V('never'), V('always'), V('ps')), ticks: 10,
+      events: [
+        ev([c('chance', { pct: '0' })], [a('addVar', { var: 1, value: '1' })]),
+        ev([c('chance', { pct: '100' })], [a('addVar', { var: 2, value: '1' })]),
+        ev([c('chancePS', { pct: '100' })], [a('addVar', { var: 3, value: '1' })]),
+      ],
+      expect: { never: 0, always: 10, ps: 10 },
+    },
+    {
+      name: 'variables of each type: toggle, text append, bool set, random within bounds',
+      vars: vars(V('b', 'false', 'bool'), V('t', 'a', 'text'), V('r')), ticks: 1,
+      events: [ev([], [a('toggleVar', { var: 1 }), a('addVar', { var: 2, value: 'zz' }), a('randVar', { var: 3, min: '5', max: '5' })])],
+      expect: { b: true, t: 'azz', r: 5 },
+    },
+  ];
+
+  it.each(cases)('$name', ({ events, ticks, vars: vs, data, expect: want }) => {
+    const r = new Runner(project({ objects, events, vars: vs ?? [], data })).step(ticks);
+    const got = Object.fromEntries(Object.keys(want).map((k) => [k, r.g(k)]));
+    expect(got).toEqual(want);
+    expect(r.game.warnings).toEqual([]);
+  });
+
+  it('"Scroll to" follows the first instance with the behaviour, clamped to the layout', () => {
+    const p = project({ objects: [obj(1, 'Cam', 100, 100, { bhv: [{ id: 9, t: 'scroll', on: true, p: { smooth: 0 } }] })], events: [ev([c('keyDown', { key: 'KeyD' })], [a('setPos', { x: '2500', y: '1500' }, 1)])] });
+    p.layouts[0].w = 4000;
+    p.layouts[0].h = 3000;
+    const r = new Runner(p).step();
+    expect([r.rs.camera.x, r.rs.camera.y]).toEqual([960, 540]);
+    r.step(1, { down: ['KeyD'] });
+    expect([r.rs.camera.x, r.rs.camera.y]).toEqual([2500, 1500]);
+  });
+});
+
+describe('registry', () => {
+  it('gives every entry a Spanish label, a known category and parameters with keys', () => {
+    for (const d of definitions.values()) {
+      expect(d.l.length, d.id).toBeGreaterThan(3);
+      for (const p of d.ps) expect(p.k && p.l, `${d.id}.${p.k}`).toBeTruthy();
+    }
+    const conds = byCategory(true);
+    expect(conds.get('Selección de instancias')!.map((d) => d.id)).toContain('pickNearObj');
+    expect(byCategory(false).get('Variables')!.map((d) => d.id)).toContain('setVar');
+  });
+});
