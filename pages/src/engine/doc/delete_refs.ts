@@ -26,6 +26,7 @@ function removeReferences(doc: Project, id: number): number {
     if (!Array.isArray(items)) return items;
     const kept = items.filter((it) => !refersTo(it, id));
     removed += items.length - kept.length;
+    for (const it of kept) if (Array.isArray(it.or)) it.or = keep(it.or);
     return kept;
   };
   eachEventList(doc, (events) => {

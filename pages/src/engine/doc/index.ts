@@ -11,5 +11,5 @@ export { projectFileTooLarge, pickedFileTooLarge, pickerLimitMb, isProjectFileNa
 export { UndoHistory } from './history';
 export { deleteObject, deleteFamily } from './delete_refs';
 export { replacer, serialise, serialisePretty, exportFileName } from './serialise';
-export { translateError, uncaughtStatus } from './translate_error';
+export { translateError, uncaughtStatus, UncaughtReporter } from './translate_error';
 export { prepareForOpen, OPEN_FAILED_CONTEXT } from './open';

@@ -95,3 +95,17 @@ export function translateError(err: unknown, context?: string): TranslatedError 
 export function uncaughtStatus(err: unknown): string {
   return `⚠ ${translateError(err).t} Tu trabajo sigue ahí; si se repite, guarda y reinicia el editor.`;
 }
+
+/** Uncaught editor errors reach the status line at most once every 20 seconds. */
+export const UNCAUGHT_INTERVAL_MS = 20_000;
+
+export class UncaughtReporter {
+  private last = -Infinity;
+
+  /** The status text to show now, or null while the previous one is too recent. */
+  report(err: unknown, now = Date.now()): string | null {
+    if (now - this.last < UNCAUGHT_INTERVAL_MS) return null;
+    this.last = now;
+    return uncaughtStatus(err);
+  }
+}

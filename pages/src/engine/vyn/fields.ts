@@ -25,13 +25,14 @@ function evaluateAfterEquals(text: string, ctx: VynContext): VynValue {
   }
 }
 
-/** A bare identifier: parameter of the running function, else a global that is not an object. */
-function namedValue(name: string, ctx: VynContext): VynValue | undefined {
+/** A bare identifier: parameter of the running function, else a global that is not an object
+ * (returned as stored, so a bool variable stays true/false for the caller's conversion). */
+function namedValue(name: string, ctx: VynContext): unknown {
   const param = frameParam(ctx, name);
   if (param && param.kind === 'value') return param.value;
   const g = globalByName(ctx.W, name);
-  if (g === undefined || (typeof g === 'object' && g !== null)) return undefined;
-  return toValue(g);
+  if (g === undefined || g === null || typeof g === 'object') return undefined;
+  return g;
 }
 
 function tryEvaluate(text: string, ctx: VynContext): VynValue | undefined {

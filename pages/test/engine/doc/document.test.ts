@@ -13,6 +13,7 @@ import {
   serialisePretty,
   translateError,
   UndoHistory,
+  UncaughtReporter,
   type DocObject,
   type Project,
 } from '../../../src/engine/doc';
@@ -178,7 +179,10 @@ describe('deleting objects and families', () => {
           id: 3,
           events: [
             {
-              conds: [{ id: 'hits', o: 20, p: { other: 10 } }, { id: 'tick', p: {} }],
+              conds: [
+                { id: 'hits', o: 20, p: { other: 10 } },
+                { id: 'tick', p: {}, or: [{ id: 'keyDown', p: {} }, { id: 'hover', o: 20, p: {} }] },
+              ],
               acts: [{ id: 'destroy', o: 10, p: {} }, { id: 'moveToObj', o: 20, p: { ref: 50 } }],
               subs: [{ conds: [], acts: [{ id: 'spawn', p: { what: 20 } }, { id: 'psBurstAt', p: { em: 20 } }] }],
             },
@@ -207,9 +211,10 @@ describe('deleting objects and families', () => {
   it('removes every condition and action that used a deleted type', () => {
     const p = fixture();
     const result = deleteObject(p, p.layouts[0], 20);
-    expect(result).toEqual({ removed: 4, message: 'Se eliminaron 4 condición(es)/acción(es) que usaban el elemento borrado' });
+    expect(result).toEqual({ removed: 5, message: 'Se eliminaron 5 condición(es)/acción(es) que usaban el elemento borrado' });
     const ev = p.sheets[0].events[0];
     expect(ev.conds.map((c) => c.id)).toEqual(['tick']);
+    expect(ev.conds[0].or!.map((c) => c.id)).toEqual(['keyDown']);
     expect(ev.acts.map((a) => a.id)).toEqual(['destroy']);
     expect(ev.subs[0].acts).toEqual([]);
   });
@@ -250,6 +255,15 @@ describe('error translator', () => {
     [err('something odd'), 'Ocurrió un problema inesperado.'],
   ])('%s', (e, t) => {
     expect(translateError(e).t).toBe(t);
+  });
+
+  it('shows uncaught errors at most once every 20 seconds', () => {
+    const r = new UncaughtReporter();
+    expect(r.report(err('x is not defined'), 1000)).toBe(
+      '⚠ Se usó «x» pero no existe. Revisa que el nombre esté bien escrito. Tu trabajo sigue ahí; si se repite, guarda y reinicia el editor.',
+    );
+    expect(r.report(err('otro'), 20_999)).toBeNull();
+    expect(r.report(err('otro'), 21_000)).toMatch(/^⚠ Ocurrió un problema inesperado\./);
   });
 
   it('applies the first matching rule, checking the message before the name', () => {

@@ -34,6 +34,7 @@ describe('field value', () => {
     W.frame = { name: 'f', params: [{ name: 'Vel', kind: 'value', value: 5 }] };
     expect(fieldValue('vel', ctxOf(W))).toBe(5);
     expect(fieldValue('lista', ctxOf(W))).toBe('lista');
+    expect(fieldValue('activo', ctxOf(W))).toBe(true);
   });
 
   it('lets errors after = propagate, ranged inside the whole field', () => {
