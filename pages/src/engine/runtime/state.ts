@@ -168,7 +168,7 @@ export function startLayout(game: Game, layoutId: number, carry: Carry | null): 
     .filter((o) => !o.ptpl && !o.dz && !o.orph)
     .map((o) => initInstance(o, ivarDefsOf(objects, o)));
   const layers: LayerState[] = (layout.layers ?? []).map((l: Json) => ({
-    id: l.id, name: String(l.name ?? ''), vis: l.vis !== false, enabled: l.vis !== false, op: 1,
+    id: l.id, name: String(l.name ?? ''), vis: l.vis !== false, enabled: l.vis !== false, op: 1, hiddenAtStart: l.vis === false,
     px: Number.isFinite(l.px) ? l.px : 100, py: Number.isFinite(l.py) ? l.py : 100,
   }));
   const w = Number(layout.w) || VIEW_W, h = Number(layout.h) || VIEW_H;

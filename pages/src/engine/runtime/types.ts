@@ -116,6 +116,7 @@ export interface LayerState {
   vis: boolean;
   enabled: boolean;
   op: number; // 0..1
+  hiddenAtStart: boolean; // disabled only because it started invisible
   px: number;
   py: number;
 }

@@ -63,14 +63,39 @@ function drawTiled(ctx: CanvasRenderingContext2D, inst: Inst): void {
   ctx.restore();
 }
 
-function drawParticles(ctx: CanvasRenderingContext2D, inst: Inst, alpha: number): void {
+// Particle colours between `color` and `color2`, in 32 steps; the strings are cached.
+const COLOUR_CACHE_MAX = 8192;
+const colourCache = new Map<string, string>();
+function rgb(hex: string): [number, number, number] {
+  const m = /^#?([0-9a-f]{6}|[0-9a-f]{3})$/i.exec(hex.trim());
+  if (!m) return [255, 255, 255];
+  const h = m[1].length === 3 ? m[1].replace(/./g, (c) => c + c) : m[1];
+  return [parseInt(h.slice(0, 2), 16), parseInt(h.slice(2, 4), 16), parseInt(h.slice(4, 6), 16)];
+}
+function mix(c1: string, c2: string, k: number): string {
+  const step = Math.round(k * 32);
+  const key = `${c1}|${c2}|${step}`;
+  let out = colourCache.get(key);
+  if (!out) {
+    const a = rgb(c1), b = rgb(c2), t = step / 32;
+    out = `rgb(${Math.round(a[0] + (b[0] - a[0]) * t)},${Math.round(a[1] + (b[1] - a[1]) * t)},${Math.round(a[2] + (b[2] - a[2]) * t)})`;
+    if (colourCache.size >= COLOUR_CACHE_MAX) colourCache.clear();
+    colourCache.set(key, out);
+  }
+  return out;
+}
+
+function drawParticles(ctx: CanvasRenderingContext2D, inst: Inst, alpha: number, camX: number, camY: number): void {
   const life = Math.max(0.05, Number(inst.life) || 1.5);
   const size = Number(inst.size) || 8;
   const c1 = String(inst.color ?? '#ffb347'), c2 = String(inst.color2 ?? '#ff3b3b');
-  for (const p of (inst._ps ?? []) as { x: number; y: number; age: number }[]) {
+  const ps = (inst._ps ?? []) as { x: number; y: number; age: number }[];
+  const cull = ps.length > 24;
+  for (const p of ps) {
+    if (cull && (Math.abs(p.x - camX) > VIEW_W / 2 + size || Math.abs(p.y - camY) > VIEW_H / 2 + size)) continue;
     const k = Math.min(1, p.age / life);
     ctx.globalAlpha = alpha * (1 - k);
-    ctx.fillStyle = k < 0.5 ? c1 : c2;
+    ctx.fillStyle = mix(c1, c2, k);
     const r = size * (1 - k / 2);
     if (inst.pshape === 'square') ctx.fillRect(p.x - r, p.y - r, r * 2, r * 2);
     else {
@@ -81,11 +106,11 @@ function drawParticles(ctx: CanvasRenderingContext2D, inst: Inst, alpha: number)
   }
 }
 
-function drawObject(ctx: CanvasRenderingContext2D, inst: Inst, layerAlpha: number, rs: RunState): void {
+function drawObject(ctx: CanvasRenderingContext2D, inst: Inst, layerAlpha: number, rs: RunState, camX: number, camY: number): void {
   const alpha = (Number.isFinite(inst.op) ? Number(inst.op) : 100) / 100 * layerAlpha;
   if (alpha <= 0) return;
   ctx.globalAlpha = alpha;
-  if (inst.type === 'particles') return drawParticles(ctx, inst, alpha);
+  if (inst.type === 'particles') return drawParticles(ctx, inst, alpha, camX, camY);
   ctx.save();
   ctx.translate(inst.x, inst.y);
   if (inst.type !== 'text') {
@@ -130,7 +155,7 @@ export function drawRun(canvas: HTMLCanvasElement, rs: RunState): void {
     ctx.setTransform(base);
     if (lv.fixed) ctx.translate(-VIEW_W / 2, -VIEW_H / 2);
     else ctx.translate(-lv.camX, -lv.camY);
-    for (const inst of lv.objects) drawObject(ctx, inst, lv.alpha, rs);
+    for (const inst of lv.objects) drawObject(ctx, inst, lv.alpha, rs, lv.camX, lv.camY);
   }
   ctx.globalAlpha = 1;
 }

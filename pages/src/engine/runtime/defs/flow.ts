@@ -1,5 +1,6 @@
 // Time and chance, groups, user functions, pause, layout changes, logging.
 import { callUserFunction } from '../events';
+import { interpolate } from '../expr';
 import { defineAction, defineCondition } from '../registry';
 import { ctxOf, field, idParam, num, text } from '../picking';
 import { convertTyped, hudMessage, layoutById } from '../state';
@@ -123,7 +124,7 @@ defineAction({ id: 'restart', s: 'sys', l: 'Reiniciar layout', ic: '⟲', ps: [P
 
 const LOG_GAP_MS = 1500;
 defineAction({ id: 'log', s: 'sys', l: 'Mostrar mensaje', ic: '💬', ps: [P.expr('text', 'Texto', '')], cat: 'General' }, (w, it: CItem, sol: Sol) => {
-  const msg = text(w, it, 'text', sol);
+  const msg = interpolate(text(w, it, 'text', sol), w);
   const game = w.rs.game;
   const last = w.rs.logTimes.get(msg);
   if (last !== undefined && game.nowMs - last < LOG_GAP_MS) return;

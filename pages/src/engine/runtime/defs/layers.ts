@@ -16,11 +16,19 @@ function layer(w: World, it: CItem, key = 'lay'): LayerState {
 }
 
 defineAction({ id: 'layerVis', s: 'sys', l: 'Mostrar u ocultar layer', ic: '🗂', ps: [P.lay(), P.chk('vis', 'Visible', 1)], cat }, (w, it) => {
-  layer(w, it).vis = truthyParam(it.p.vis, true);
+  const l = layer(w, it);
+  l.vis = truthyParam(it.p.vis, true);
+  // A layer that was off only because it started invisible comes to life when shown.
+  if (l.vis && l.hiddenAtStart) {
+    l.enabled = true;
+    l.hiddenAtStart = false;
+    w.rs.version++;
+  }
 });
 defineAction({ id: 'layerEn', s: 'sys', l: 'Activar o desactivar layer', ic: '🗂', ps: [P.lay(), P.chk('on', 'Activado', 1)], cat }, (w, it) => {
   const l = layer(w, it);
   l.enabled = truthyParam(it.p.on, true);
+  l.hiddenAtStart = false;
   // Enabling a layer that started invisible also shows it: it was only off because of that.
   if (l.enabled) l.vis = true;
   w.rs.version++;
