@@ -152,7 +152,9 @@ void ProjectFileApi::save(const httplib::Request& request, httplib::Response& re
   if (auto written = atomic_write(file, *body); !written) {
     return answer(response, 500, std::string(kWriteFailed) + written.error());
   }
-  state_->touch_recent(path);
+  // The Recent List keeps the spelling of the file actually written, so that the next start
+  // finds the same file whatever separators the page used.
+  state_->touch_recent(display_text(file));
   write_ok(response);
 }
 

@@ -265,6 +265,7 @@ TEST_F(FileApiHttpTest, SaveChecksThePathKeepsBackupsAndReportsWriteFailures) {
   // "/" and "\" spell the same path; the file written is the real one.
   EXPECT_EQ(post_path("save", projects.string() + "\\juego.vrn", {}, "v4").status, 200);
   EXPECT_EQ(read_text_file(file), "v4");
+  EXPECT_TRUE(read_text_file(root / "data" / "recent.txt").starts_with(file.string() + "\n"));
 
   // Saving to a granted path whose file has gone makes no backup and still saves.
   const auto gone = projects / "nuevo.vrn";
