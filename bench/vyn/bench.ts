@@ -1,6 +1,6 @@
 // Evaluations per second of typical field expressions, VYN against the same expressions written as
 // plain JavaScript functions over the same world, in the same run.
-import { compile, createEmptyWorld, evaluateText, parse, type VynContext, type VynInstance } from '../../pages/src/engine/vyn';
+import { compile, createEmptyWorld, evaluateText, fieldValue, parse, type VynContext, type VynInstance } from '../../pages/src/engine/vyn';
 
 const player = { id: 1, uid: 1, tid: 't1', name: 'Jugador', x: 420, y: 300, w: 64, h: 64, iv: { vidas: 3 } } as unknown as VynInstance;
 const W = createEmptyWorld({
@@ -68,5 +68,9 @@ for (const c of cases) {
   geo += Math.log(ratio);
   console.log(c.name.padEnd(20), fmt(js), fmt(vyn), (ratio.toFixed(1) + '×').padStart(7), fmt(text).padStart(14), ((js / text).toFixed(1) + '×').padStart(7));
 }
-console.log(`\nplain JS / VYN compiled: geometric mean ${Math.exp(geo / cases.length).toFixed(1)}×, worst ${worst.toFixed(1)}×`);
+// A parameter field goes through the field rule first (as conditions and actions do every tick).
+const fieldJs = rate(() => first(ctx, 't1').x + 10);
+const field = rate(() => fieldValue('Jugador.X + 10', ctx));
+console.log(`\nfield value 'Jugador.X + 10': plain JS ${fmt(fieldJs).trim()}, VYN field rule ${fmt(field).trim()}, ratio ${(fieldJs / field).toFixed(1)}×`);
+console.log(`plain JS / VYN compiled: geometric mean ${Math.exp(geo / cases.length).toFixed(1)}×, worst ${worst.toFixed(1)}×`);
 void sink;

@@ -4,6 +4,7 @@
 import type { VynContext, VynValue } from './context';
 import { VynError } from './errors';
 import { evaluateText } from './evaluate';
+import { PARSE_CACHE_LIMIT } from './parse';
 import { frameParam, globalByName } from './references';
 import { looseEq, lessOrEqual, lessThan, toNum, toText, toValue } from './values';
 
@@ -43,16 +44,40 @@ function tryEvaluate(text: string, ctx: VynContext): VynValue | undefined {
   }
 }
 
+type FieldKind = 'equals' | 'name' | 'expression' | 'text';
+
+/** Which rule a field text falls under; fields are evaluated every tick, so the answer is kept
+ * (emptied like the parse cache). */
+const kinds = new Map<string, FieldKind>();
+
+function fieldKind(raw: string): FieldKind {
+  let kind = kinds.get(raw);
+  if (kind === undefined) {
+    if (raw.startsWith('=')) kind = 'equals';
+    else if (BARE_IDENTIFIER.test(raw)) kind = 'name';
+    else if (LOOKS_LIKE_EXPRESSION.test(raw) && EXPRESSION_CHARS.test(raw)) kind = 'expression';
+    else kind = 'text';
+    if (kinds.size > PARSE_CACHE_LIMIT) kinds.clear();
+    kinds.set(raw, kind);
+  }
+  return kind;
+}
+
 /** The value a parameter field stands for; the caller then converts it to the field's type. */
 export function fieldValue(raw: unknown, ctx: VynContext): unknown {
   if (typeof raw !== 'string') return raw;
-  if (raw.startsWith('=')) return evaluateAfterEquals(raw, ctx);
-  if (BARE_IDENTIFIER.test(raw)) return namedValue(raw, ctx) ?? raw;
-  if (LOOKS_LIKE_EXPRESSION.test(raw) && EXPRESSION_CHARS.test(raw)) {
-    const v = tryEvaluate(raw, ctx);
-    return typeof v === 'number' && Number.isFinite(v) ? v : raw;
+  switch (fieldKind(raw)) {
+    case 'equals':
+      return evaluateAfterEquals(raw, ctx);
+    case 'name':
+      return namedValue(raw, ctx) ?? raw;
+    case 'expression': {
+      const v = tryEvaluate(raw, ctx);
+      return typeof v === 'number' && Number.isFinite(v) ? v : raw;
+    }
+    default:
+      return raw;
   }
-  return raw;
 }
 
 /** Like fieldValue, but text results are welcome (data-structure actions and text parameters). */
