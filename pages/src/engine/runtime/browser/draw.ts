@@ -47,17 +47,33 @@ function drawText(ctx: CanvasRenderingContext2D, inst: Inst, rs: RunState): void
   ctx.fillText(shown, 0, 0);
 }
 
-function drawTiled(ctx: CanvasRenderingContext2D, inst: Inst): void {
+// Only the cells inside the view are drawn, so a huge tiled background costs what is visible.
+const MAX_TILE_CELLS = 20000;
+function drawTiled(ctx: CanvasRenderingContext2D, inst: Inst, camX: number, camY: number): void {
   const t = Math.max(8, Number(inst.tile) || 64);
-  const x0 = -inst.w / 2, y0 = -inst.h / 2;
+  const w = Math.abs(inst.w), h = Math.abs(inst.h);
+  const x0 = -w / 2, y0 = -h / 2;
+  let c0 = 0, c1 = Math.ceil(w / t), r0 = 0, r1 = Math.ceil(h / t);
+  if (!Number(inst.rot) && !inst.fx && !inst.fy) {
+    const left = camX - VIEW_W / 2 - (inst.x + x0), top = camY - VIEW_H / 2 - (inst.y + y0);
+    c0 = Math.max(c0, Math.floor(left / t));
+    c1 = Math.min(c1, Math.ceil((left + VIEW_W) / t));
+    r0 = Math.max(r0, Math.floor(top / t));
+    r1 = Math.min(r1, Math.ceil((top + VIEW_H) / t));
+  }
   ctx.save();
   ctx.beginPath();
-  ctx.rect(x0, y0, inst.w, inst.h);
+  ctx.rect(x0, y0, w, h);
   ctx.clip();
-  for (let y = 0, r = 0; y < inst.h; y += t, r++) {
-    for (let x = 0, c = 0; x < inst.w; x += t, c++) {
-      ctx.fillStyle = (r + c) % 2 === 0 ? String(inst.color ?? '#3a3f55') : String(inst.color2 ?? '#2a2d3a');
-      ctx.fillRect(x0 + x, y0 + y, t, t);
+  if ((c1 - c0) * (r1 - r0) > MAX_TILE_CELLS) {
+    ctx.fillStyle = String(inst.color ?? '#3a3f55');
+    ctx.fillRect(x0, y0, w, h);
+  } else {
+    for (let r = r0; r < r1; r++) {
+      for (let c = c0; c < c1; c++) {
+        ctx.fillStyle = (r + c) % 2 === 0 ? String(inst.color ?? '#3a3f55') : String(inst.color2 ?? '#2a2d3a');
+        ctx.fillRect(x0 + c * t, y0 + r * t, t, t);
+      }
     }
   }
   ctx.restore();
@@ -119,7 +135,7 @@ function drawObject(ctx: CanvasRenderingContext2D, inst: Inst, layerAlpha: numbe
   }
   if (inst.type === 'sprite' || inst.type === 'shape') drawSprite(ctx, inst);
   else if (inst.type === 'text') drawText(ctx, inst, rs);
-  else if (inst.type === 'tiled') drawTiled(ctx, inst);
+  else if (inst.type === 'tiled') drawTiled(ctx, inst, camX, camY);
   else {
     ctx.fillStyle = String(inst.color ?? '#7c5cff');
     ctx.fillRect(-inst.w / 2, -inst.h / 2, inst.w, inst.h);
