@@ -145,3 +145,42 @@ describe('registry', () => {
     expect(byCategory(false).get('Variables')!.map((d) => d.id)).toContain('setVar');
   });
 });
+
+describe('input, templates and families', () => {
+  it('mouse clicks pick the instances under the pointer; typed sequences match once', () => {
+    const p = project({
+      objects: [obj(1, 'Boton', 960, 540), obj(2, 'Boton', 200, 200, { tp: 1 })],
+      vars: vars(V('clicked'), V('hover'), V('typed'), V('wheel')),
+      events: [
+        ev([c('click', {}, 1)], [a('setVar', { var: 1, value: '=Boton.X' })]),
+        ev([c('hover', {}, 1)], [a('setVar', { var: 2, value: '=Boton.PickedCount' })]),
+        ev([c('typed', { seq: 'idkfa', interval: '0' })], [a('addVar', { var: 3, value: '1' })]),
+        ev([c('wheelUp')], [a('setVar', { var: 4, value: '=Mouse.Wheel' })]),
+      ],
+    });
+    const r = new Runner(p).step(1, { mouse: { x: 970, y: 530 }, mdown: [0] });
+    expect([r.g('clicked'), r.g('hover')]).toEqual([960, 1]);
+    for (const k of ['KeyI', 'KeyD', 'KeyK', 'KeyF', 'KeyA']) r.step(1, { down: [k] }).step(1, { up: [k] });
+    r.step(1, { wheel: -2 }).step(3);
+    expect([r.g('typed'), r.g('wheel')]).toEqual([1, -2]);
+  });
+
+  it('templates are not in the scene at start but are the source for "Crear objeto"; families pick their members', () => {
+    const p = project({
+      fams: [{ id: 70, name: 'Enemigos', open: true }],
+      objects: [obj(1, 'Bala', 0, 0, { ptpl: true, w: 8, h: 8 }), obj(2, 'Orco', 10, 10, { fam: 70 }), obj(3, 'Troll', 20, 20, { fam: 70 })],
+      vars: vars(V('balas'), V('enemigos')),
+      events: [
+        ev([c('start')], [a('setVar', { var: 1, value: '=Bala.Count' }), a('spawn', { obj: 1, x: '5', y: '6' }), a('addVar', { var: 1, value: '=Bala.Count * 10' })]),
+        ev([c('start')], [a('spawn', { obj: 70, x: '1', y: '1' }), a('setVar', { var: 2, value: '=Enemigos.PickedCount' })]),
+        ev([c('pickNearXY', { x: '0', y: '0' }, 70)], [a('setSize', { w: '1', h: '1' }, 70)]),
+      ],
+    });
+    const r = new Runner(p).step();
+    expect([r.g('balas'), r.g('enemigos')]).toEqual([10, 1]);
+    const bala = r.live('Bala')[0];
+    expect([bala.w, bala.x, bala.y, bala.ptpl]).toEqual([8, 5, 6, undefined]);
+    expect(r.rs.instances.filter((i) => i.w === 1)).toHaveLength(1); // the nearest member of the family
+    expect(r.rs.instances.filter((i) => i.fam === 70)).toHaveLength(3);
+  });
+});
