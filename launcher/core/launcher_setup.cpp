@@ -1,6 +1,7 @@
 #include "launcher_setup.h"
 
 #include <cstdlib>
+#include <system_error>
 
 #include "catalog.h"
 #include "page_seeding.h"
@@ -94,7 +95,11 @@ std::expected<std::unique_ptr<LauncherRuntime>, std::string> run_setup(const Set
     const bool engine = product.id == "engine";
     run->servers.push_back(make_server(product, *run, engine ? bridge : nullptr,
                                        engine ? options.engine_port : options.mobile_port));
-    run->servers.back()->start();
+    try {
+      run->servers.back()->start();
+    } catch (const std::system_error& error) {  // no thread for a server: start-up ends
+      return std::unexpected(std::string(error.what()));
+    }
   }
   return run;
 }

@@ -178,6 +178,13 @@ void ProductServer::run() {
   // Head and body leave in separate writes: without TCP_NODELAY every answer waits for the
   // peer's delayed acknowledgement (about 40 ms on loopback).
   http.set_tcp_nodelay(true);
+  // The library's default is SO_REUSEPORT, which would let a second launcher (or any program of
+  // the same user doing the same) share our port silently instead of failing to bind. Plain
+  // SO_REUSEADDR only allows a restart while old connections linger in TIME_WAIT.
+  http.set_socket_options([](socket_t sock) {
+    int yes = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
   http.set_keep_alive_max_count(100);
 
   errno = 0;

@@ -403,6 +403,16 @@ TEST_F(ProductServers, UnreadBodiesCloseTheConnection) {
   EXPECT_FALSE(answer.has("keep-alive"));
 }
 
+TEST_F(ProductServers, ASecondServerCannotShareABoundPort) {
+  ProductServer second({find_product("engine"), products(), errors_, bridge_, engine_port()});
+  second.start();
+  EXPECT_FALSE(second.wait_until_started());
+  ASSERT_TRUE(errors_->find("engine"));
+  EXPECT_NE(errors_->find("engine")->find("El puerto " + std::to_string(engine_port())),
+            std::string::npos);
+  EXPECT_EQ(get(engine_port(), "/__vl/hello").status, 200);
+}
+
 TEST_F(ProductServers, BusyPortIsRecordedInTheErrorTable) {
   int blocker = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
