@@ -64,8 +64,9 @@ export class UndoHistory {
   }
 }
 
-/** A snapshot brought back keeps what is not part of the change: each layout's editor camera and
- * the store key the document was opened under. */
+/** A snapshot brought back keeps what is not part of the change: each layout's editor camera, the
+ * store key the document was opened under and the page's other flags (`_guest`, `_idbOn` …), which
+ * snapshots never contain — losing `_guest` would turn a guest's document into a host's. */
 function restore(snap: string, current: Project): Project {
   const doc = JSON.parse(snap) as Project;
   const cams = new Map(current.layouts.map((l) => [l.id, l.cam]));
@@ -74,6 +75,7 @@ function restore(snap: string, current: Project): Project {
     if (cam) layout.cam = cam;
     else delete layout.cam;
   }
-  if (current._key !== undefined) doc._key = current._key;
+  const target = doc as unknown as Record<string, unknown>;
+  for (const [k, v] of Object.entries(current)) if (k.startsWith('_')) target[k] = v;
   return doc;
 }

@@ -103,9 +103,11 @@ describe('undo history', () => {
     doc.name = 'b';
     doc.layouts[0].cam = { x: 1, y: 2, z: 3 };
     doc._key = 'k';
+    (doc as Record<string, unknown>)._guest = true;
     const undone = h.undo(doc);
     if (!('doc' in undone)) throw new Error(undone.message);
     expect(undone.doc.name).toBe('a');
+    expect((undone.doc as Record<string, unknown>)._guest).toBe(true);
     expect(undone.doc.layouts[0].cam).toEqual({ x: 1, y: 2, z: 3 });
     expect(undone.doc._key).toBe('k');
     doc = undone.doc;
