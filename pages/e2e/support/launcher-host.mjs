@@ -5,10 +5,10 @@ import os from 'node:os';
 import path from 'node:path';
 import { buildDir } from './browser.mjs';
 
-export async function startLauncherHost({ pubkey } = {}) {
+export async function startLauncherHost({ pubkey, mobilePort = 0 } = {}) {
   const home = await mkdtemp(path.join(os.tmpdir(), 'voran-e2e-'));
   const data = path.join(home, 'data');
-  const args = ['--data', data, '--engine-port', '0', '--mobile-port', '0', '--launcher-port', '0', '--test-windows'];
+  const args = ['--data', data, '--engine-port', '0', '--mobile-port', String(mobilePort), '--launcher-port', '0', '--test-windows'];
   if (pubkey !== undefined) args.push('--pubkey', pubkey);
   const env = { ...process.env, HOME: home, XDG_DATA_HOME: path.join(home, 'share'), XDG_CONFIG_HOME: path.join(home, 'config') };
   const child = spawn(path.join(buildDir(), 'tools', 'testhost', 'voran-testhost'), args, { env, stdio: ['ignore', 'pipe', 'pipe'] });
