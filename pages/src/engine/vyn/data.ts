@@ -104,7 +104,8 @@ export function dataProperty(ds: VynData, name: string, prop: string): VynValue 
 }
 
 function checkedSpec(specs: Record<string, MethodSpec>, all: string[], name: string, m: string, argc: number) {
-  const spec = specs[m.toLowerCase()];
+  const lower = m.toLowerCase();
+  const spec = Object.prototype.hasOwnProperty.call(specs, lower) ? specs[lower] : undefined;
   if (!spec) {
     throw new FunctionFailure(`«${name}» no tiene el método «${m}». Opciones: ${all.map((x) => x + '()').join(', ')}`);
   }

@@ -124,7 +124,7 @@ class Parser {
         const tok = this.peek();
         if (!tok || tok.t !== 'op') break;
         const op = tok.v as string;
-        const level = LEVELS[op];
+        const level = Object.prototype.hasOwnProperty.call(LEVELS, op) ? LEVELS[op] : undefined;
         if (level === undefined || level < min) break;
         this.pos++;
         const right = this.binary(op === '^' ? level : level + 0.1);

@@ -78,11 +78,15 @@ export function instanceProperty(inst: VynInstance, objName: string, prop: strin
 
 // ---- behaviour values -----------------------------------------------------------------------------
 
-const BEHAVIOUR_ALIASES: Record<string, string> = { '8direction': 'eight', '8dir': 'eight', eightdirection: 'eight' };
+const BEHAVIOUR_ALIASES = new Map([
+  ['8direction', 'eight'],
+  ['8dir', 'eight'],
+  ['eightdirection', 'eight'],
+]);
 
 export function behaviourValue(inst: VynInstance, objName: string, bName: string, key: string, W: VynWorld): VynValue {
   const lowerB = bName.toLowerCase();
-  const wanted = BEHAVIOUR_ALIASES[lowerB] ?? lowerB;
+  const wanted = BEHAVIOUR_ALIASES.get(lowerB) ?? lowerB;
   const bhv = (Array.isArray(inst.bhv) ? inst.bhv : []).find((b) => String(b?.t).toLowerCase() === wanted);
   if (!bhv) throw new FunctionFailure(`${objName} no tiene el comportamiento «${bName}»`);
   const motion = W.motion?.(inst, bhv);

@@ -19,7 +19,12 @@ const LETTER_OR_DIGIT = /[\p{L}\p{Nd}_]/u;
 const BLANK = /\s/u;
 const TWO_CHAR_OPS = new Set(['<=', '>=', '!=', '<>', '==', '&&', '||']);
 const ONE_CHAR_OPS = new Set(['-', '+', '*', '/', '%', '^', '(', ')', '<', '>', '=', '!', ',', '.', '&', '|', '?', ':']);
-const WORD_OPS: Record<string, string> = { and: '&&', or: '||', not: '!' };
+// Maps, not object literals: a name such as `constructor` must not find Object.prototype members.
+const WORD_OPS = new Map([
+  ['and', '&&'],
+  ['or', '||'],
+  ['not', '!'],
+]);
 
 const isDigit = (c: string) => c >= '0' && c <= '9';
 
@@ -47,7 +52,7 @@ function scanIdentifier(src: string, i: number): Token {
     j += c.length;
   }
   const word = src.slice(i, j);
-  const op = WORD_OPS[word.toLowerCase()];
+  const op = WORD_OPS.get(word.toLowerCase());
   return op ? { t: 'op', v: op, a: i, z: j } : { t: 'id', v: word, a: i, z: j };
 }
 

@@ -10,7 +10,7 @@ const ATOMS = [
   'Enemigo(-1).Y', 'Jugador.Platform.Speed', 'Tabla.At(1)', 'Inventario.Get("espada")', 'Tabla.Count',
   'Mouse.X', 'Self.X', 'nadie', 'Nadie.X', 'abs(', 'max(', 'choose(', 'zeropad(', 'mid(', 'f(', ')', '(',
   ',', '.', '?', ':', '+', '-', '*', '/', '%', '^', '&', '|', '=', '<>', '<=', '!', 'and', 'or', 'not', '#',
-  '"', "'", ' ', 'ñ', '😀', '{', '}',
+  '"', "'", ' ', 'ñ', '😀', '{', '}', 'constructor', '__proto__', 'toString', 'Tabla.', 'Jugador.', 'Inventario.',
 ];
 
 const soup = fc.array(fc.constantFrom(...ATOMS), { maxLength: 24 }).map((parts) => parts.join(''));
@@ -28,6 +28,28 @@ function checkOutcome(src: string, run: () => unknown): void {
     expect(0 <= a && a <= z && z <= src.length).toBe(true);
   }
 }
+
+describe('names that are also JavaScript object members', () => {
+  it.each([
+    ['constructor', 'variable o expresión desconocida: constructor'],
+    ['toString(1)', 'función desconocida: toString'],
+    ['Jugador.constructor', 'Jugador no tiene la propiedad o variable «constructor»'],
+    ['Jugador.__proto__.X', 'Jugador no tiene el comportamiento «__proto__»'],
+    ['Tabla.constructor(1)', '«Tabla» no tiene el método «constructor». Opciones: At(), IndexOf(), Contains(), Join()'],
+    ['Inventario.hasOwnProperty', '«Inventario» es un diccionario y no tiene «hasOwnProperty». Opciones: Count, CurKey, CurValue, Get(), GetOr(), Has(), KeyAt(), ValueAt(), Keys()'],
+    ['Mouse.constructor', 'Mouse no tiene la propiedad o variable «constructor»'],
+  ])('%s', (src, message) => {
+    expect(() => evaluateText(src, ctxOf())).toThrow(message);
+  });
+
+  it('reads a global or an instance variable called like one', () => {
+    const W = testWorld();
+    W.globals.set('constructor', 5);
+    W.instances[0].iv.toString = 'iv';
+    expect(evaluateText('constructor + 1', ctxOf(W))).toBe(6);
+    expect(evaluateText('Jugador.toString', ctxOf(W))).toBe('iv');
+  });
+});
 
 describe('bad input', () => {
   it('any text evaluates to a value or raises a ranged VYN error', () => {
