@@ -5,6 +5,7 @@ import type { HudMessage, InputState, Inst, Json, LayerState, Value } from './ty
 import type { World } from './world';
 import type { VynData } from '../vyn/context';
 import { convert } from '../vyn/fields';
+import { dataFromEntry } from '../vyn/data';
 
 export const VIEW_W = 1920;
 export const VIEW_H = 1080;
@@ -84,38 +85,14 @@ export function emptyInput(held?: Set<string>): InputState {
 const clone = <T>(v: T): T => (v === undefined ? v : JSON.parse(JSON.stringify(v)));
 
 function stripCels(layout: Json): void {
-  for (const o of layout.objects ?? []) {
-    for (const a of o?.anims ?? []) for (const f of a?.frames ?? []) if (f) delete f.cels;
+  for (const o of Array.isArray(layout.objects) ? layout.objects : []) {
+    for (const a of Array.isArray(o?.anims) ? o.anims : []) for (const f of Array.isArray(a?.frames) ? a.frames : []) if (f) delete f.cels;
   }
 }
 
 // Converts a value with a variable's type: number (non-numeric → 0), text, bool.
 export function convertTyped(type: string, v: Json): GValue {
   return convert(type === 'text' || type === 'bool' ? type : 'number', v);
-}
-
-// The run-time form of an array or dictionary of the project.
-export function dataFromDoc(d: Json): VynData {
-  if (d.kind === 'dict') {
-    const map = new Map<string, Value>();
-    for (const e of Array.isArray(d.e) ? d.e : []) {
-      if (Array.isArray(e)) map.set(String(e[0]), plainValue(e[1]));
-      else if (e && typeof e === 'object') map.set(String(e.k), plainValue(e.v));
-    }
-    return { kind: 'dict', name: d.name, map, cur: null };
-  }
-  const w = Math.max(0, Math.floor(Number(d.w) || 0));
-  const h = Math.max(0, Math.floor(Number(d.h) || 0));
-  const src: Json[] = Array.isArray(d.d) ? d.d : [];
-  const cells: Value[] = [];
-  for (let i = 0; i < w * h; i++) cells.push(plainValue(src[i] ?? 0));
-  return { kind: 'array', name: d.name, w, h, d: cells, cur: -1 };
-}
-
-export function plainValue(v: Json): Value {
-  if (typeof v === 'number' || typeof v === 'string') return v;
-  if (typeof v === 'boolean') return v ? 1 : 0;
-  return v == null ? 0 : String(v);
 }
 
 export function layoutById(project: Json, id: number): Json | null {
@@ -161,13 +138,14 @@ export function startLayout(game: Game, layoutId: number, carry: Carry | null): 
   const src = layoutById(project, layoutId) ?? project.layouts[0];
   const layout = clone(src);
   stripCels(layout);
-  const objects: Json[] = (layout.objects ?? []).filter((o: Json) => o && typeof o === 'object');
+  const objects: Json[] = (Array.isArray(layout.objects) ? layout.objects : []).filter((o: Json) => o && typeof o === 'object');
+  layout.objects = objects;
   const templates = new Map<string, Json>();
   for (const o of objects) templates.set('t' + o.id, clone(o));
   const instances = objects
     .filter((o) => !o.ptpl && !o.dz && !o.orph)
     .map((o) => initInstance(o, ivarDefsOf(objects, o)));
-  const layers: LayerState[] = (layout.layers ?? []).map((l: Json) => ({
+  const layers: LayerState[] = (Array.isArray(layout.layers) ? layout.layers : []).filter((l: Json) => l && typeof l === 'object').map((l: Json) => ({
     id: l.id, name: String(l.name ?? ''), vis: l.vis !== false, enabled: l.vis !== false, op: 1, hiddenAtStart: l.vis === false,
     px: Number.isFinite(l.px) ? l.px : 100, py: Number.isFinite(l.py) ? l.py : 100,
   }));
@@ -177,17 +155,17 @@ export function startLayout(game: Game, layoutId: number, carry: Carry | null): 
   const seed = game.fixedSeed ?? randomSeed();
   const globals = new Map<string, GValue>();
   const globalTypes = new Map<string, string>();
-  for (const v of project.vars ?? []) {
+  for (const v of Array.isArray(project.vars) ? project.vars : []) {
     if (!v || !v.name) continue;
     globalTypes.set(v.name, v.type);
     const prev = carry?.globals?.get(v.name);
     globals.set(v.name, prev !== undefined ? prev : convertTyped(v.type, v.v));
   }
   const data = new Map<string, VynData>();
-  for (const d of project.data ?? []) {
+  for (const d of Array.isArray(project.data) ? project.data : []) {
     if (!d || !d.name) continue;
     const prev = carry?.data?.get(d.name);
-    data.set(d.name, prev && prev.kind === (d.kind === 'dict' ? 'dict' : 'array') ? prev : dataFromDoc(d));
+    data.set(d.name, prev && prev.kind === (d.kind === 'dict' ? 'dict' : 'array') ? prev : dataFromEntry(d));
   }
   const input = emptyInput(carry?.held);
   input.lx = bx;

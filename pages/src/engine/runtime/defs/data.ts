@@ -4,7 +4,7 @@ import type { VynArray, VynData, VynDict } from '../../vyn/context';
 import { compareValues, toNumber } from '../expr';
 import { defineAction, defineCondition } from '../registry';
 import { idParam, num, textField } from '../picking';
-import { plainValue } from '../state';
+import { toValue } from '../../vyn/values';
 import type { CItem, Json, Sol, Value } from '../types';
 import type { World } from '../world';
 import { P, truthyParam } from './common';
@@ -21,7 +21,7 @@ function structure(w: World, it: CItem, kind: 'array' | 'dict'): VynData {
 }
 const arr = (w: World, it: CItem) => structure(w, it, 'array') as VynArray;
 const dic = (w: World, it: CItem) => structure(w, it, 'dict') as VynDict;
-const val = (w: World, it: CItem, sol: Sol, k = 'value'): Value => plainValue(textField(w, it, k, sol));
+const val = (w: World, it: CItem, sol: Sol, k = 'value'): Value => toValue(textField(w, it, k, sol));
 const A = P.data('arr');
 const D = P.data('dic');
 const looseEq = (a: Value, b: Value) => compareValues(a, '=', b);
