@@ -3,7 +3,7 @@
 
 import type { SystemObjectName, VynContext, VynInstance, VynValue, VynWorld } from './context';
 import { FunctionFailure } from './builtins';
-import { toNum, toValue } from './values';
+import { toNum, toText, toValue } from './values';
 
 // ---- instance properties --------------------------------------------------------------------------
 
@@ -16,11 +16,11 @@ const INSTANCE_PROPS: Record<string, InstanceGetter> = {
   layername: (i, W) => W.layerOf(i)?.name ?? '',
   layerindex: (i, W) => W.layerOf(i)?.index ?? 0,
   text: (i) => (typeof i.text === 'string' ? i.text : ''),
-  name: (i) => i.name,
-  objectname: (i) => i.name,
+  name: (i) => toText(i.name),
+  objectname: (i) => toText(i.name),
   x: (i) => toNum(i.x),
   y: (i) => toNum(i.y),
-  uid: (i) => i.uid,
+  uid: (i) => toNum(i.uid),
   width: (i) => toNum(i.w),
   w: (i) => toNum(i.w),
   height: (i) => toNum(i.h),
@@ -139,7 +139,7 @@ export function systemObjectValue(obj: SystemObjectName, written: string, rest: 
   const key = rest.length === 1 ? SYSTEM_OBJECTS[obj].find((k) => k.toLowerCase() === rest[0].toLowerCase()) : undefined;
   if (!key) throw new FunctionFailure(`${written} no tiene la propiedad o variable «${rest.join('.')}»`);
   if (obj === 'Camera') return key === 'X' ? W.cameraX : W.cameraY;
-  return W.systemValue(obj, key);
+  return toNum(W.systemValue(obj, key));
 }
 
 // ---- system values --------------------------------------------------------------------------------
