@@ -45,7 +45,7 @@ describe('names that are also JavaScript object members', () => {
   it('reads a global or an instance variable called like one', () => {
     const W = testWorld();
     W.globals.set('constructor', 5);
-    W.instances[0].iv.toString = 'iv';
+    (W.instances[0].iv as Record<string, unknown>)['toString'] = 'iv';
     expect(evaluateText('constructor + 1', ctxOf(W))).toBe(6);
     expect(evaluateText('Jugador.toString', ctxOf(W))).toBe('iv');
   });
