@@ -31,7 +31,6 @@ const isNum = (v: unknown): v is number => typeof v === 'number' && Number.isFin
 const positive = (v: unknown, d: number) => (isNum(v) && v > 0 ? v : d);
 const text = (v: unknown, d: string) => (typeof v === 'string' && v !== '' ? v : d);
 
-
 /** Largest finite numeric `id` anywhere in the tree (0 when none). */
 function largestId(root: unknown): number {
   let max = 0;
@@ -163,11 +162,16 @@ function repairDialogue(doc: Rec): void {
   }
 }
 
+function projectName(v: unknown): string {
+  if (typeof v === 'string') return v;
+  return typeof v === 'number' || typeof v === 'boolean' ? String(v) : 'Sin nombre';
+}
+
 /** The core repair, steps 1 to 11. */
 function normaliseCore(input: unknown): Project {
   if (!isRec(input) || !Array.isArray(input.layouts)) throw new NormaliseError(NO_LAYOUTS);
   const doc = input as Rec;
-  doc.name = typeof doc.name === 'string' ? doc.name : typeof doc.name === 'number' || typeof doc.name === 'boolean' ? String(doc.name) : 'Sin nombre';
+  doc.name = projectName(doc.name);
   if (typeof doc.pid !== 'string' || !doc.pid) doc.pid = newPid();
 
   doc.vars = recordsOf(doc.vars);
