@@ -167,7 +167,7 @@ function projectName(v: unknown): string {
   return typeof v === 'number' || typeof v === 'boolean' ? String(v) : 'Sin nombre';
 }
 
-/** The core repair, steps 1 to 11. */
+/** The core repair; the modules' steps follow it. */
 function normaliseCore(input: unknown): Project {
   if (!isRec(input) || !Array.isArray(input.layouts)) throw new NormaliseError(NO_LAYOUTS);
   const doc = input as Rec;
