@@ -350,6 +350,10 @@ TEST_F(ProductServers, MethodsOtherThanGetAndHeadAreRefused) {
   auto odd = raw_request(engine_port(), build_request("BREW", "/", {host(engine_port())}));
   EXPECT_EQ(odd.status, 400);
   expect_fixed_headers(odd, "unknown method");
+  auto range = raw_request(engine_port(),
+                           build_request("GET", "/", {host(engine_port()), "Range: bytes=z"}));
+  EXPECT_EQ(range.status, 416);
+  expect_fixed_headers(range, "unparsable range");
 }
 
 TEST_F(ProductServers, RangeAndCompressionRequestsStillGetTheWholePlainPage) {
