@@ -39,8 +39,8 @@ std::filesystem::path atomic_temporary_path(const std::filesystem::path& target)
   return std::filesystem::path(target.native() + ".tmp" + std::to_string(::getpid()));
 }
 
-std::expected<std::filesystem::path, std::string> write_temporary_file(
-    const std::filesystem::path& target, std::string_view bytes) {
+std::expected<std::filesystem::path, std::string> write_temporary_file(const std::filesystem::path& target,
+                                                                       std::string_view bytes) {
   const auto temporary = atomic_temporary_path(target);
   int fd;
   do {
@@ -70,8 +70,7 @@ std::expected<void, std::string> replace_with_temporary(const std::filesystem::p
   return {};
 }
 
-std::expected<void, std::string> atomic_write(const std::filesystem::path& target,
-                                              std::string_view bytes) {
+std::expected<void, std::string> atomic_write(const std::filesystem::path& target, std::string_view bytes) {
   auto temporary = write_temporary_file(target, bytes);
   if (!temporary) return std::unexpected(temporary.error());
   return replace_with_temporary(*temporary, target);

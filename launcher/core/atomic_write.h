@@ -16,15 +16,14 @@ std::filesystem::path atomic_temporary_path(const std::filesystem::path& target)
 // First half of an atomic write: creates or truncates the temporary file, writes every byte
 // (retrying interrupted and short writes), flushes it to the disk and closes it. On failure the
 // temporary file is removed. Returns the temporary path or the system's description of the failure.
-std::expected<std::filesystem::path, std::string> write_temporary_file(
-    const std::filesystem::path& target, std::string_view bytes);
+std::expected<std::filesystem::path, std::string> write_temporary_file(const std::filesystem::path& target,
+                                                                       std::string_view bytes);
 
 // Second half: renames the temporary file over the target (removing the temporary on failure).
 std::expected<void, std::string> replace_with_temporary(const std::filesystem::path& temporary,
                                                         const std::filesystem::path& target);
 
 // Both halves.
-std::expected<void, std::string> atomic_write(const std::filesystem::path& target,
-                                              std::string_view bytes);
+std::expected<void, std::string> atomic_write(const std::filesystem::path& target, std::string_view bytes);
 
 }  // namespace voran

@@ -15,7 +15,6 @@ void remove_equal(std::vector<std::string>& list, std::string_view path) {
   std::erase_if(list, [&](const std::string& entry) { return path_key(entry) == key; });
 }
 
-
 }  // namespace
 
 FileAccessState::FileAccessState(fs::path recent_file, fs::path projects_folder,

@@ -186,8 +186,7 @@ void ProjectFileApi::save_as(const httplib::Request& request, httplib::Response&
   }
   remember_dialog_folder(file);
   state_->touch_recent(path);
-  answer_json(response,
-              save_as_result_json(path, utf8_lossy(stem_part(file.filename().native()))));
+  answer_json(response, save_as_result_json(path, utf8_lossy(stem_part(file.filename().native()))));
 }
 
 void ProjectFileApi::open(httplib::Response& response) {
@@ -229,8 +228,7 @@ void ProjectFileApi::list(httplib::Response& response) {
   answer_json(response, project_list_json(state_->list_project_files()));
 }
 
-void ProjectFileApi::list_backups_of(const httplib::Request& request,
-                                     httplib::Response& response) {
+void ProjectFileApi::list_backups_of(const httplib::Request& request, httplib::Response& response) {
   const std::string path = decoded_header(request, "x-vl-path");
   if (!has_project_extension(path) || !state_->allowed(path)) {
     return answer(response, 403, kPathNotAllowed);

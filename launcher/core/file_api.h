@@ -26,14 +26,13 @@ class ProjectFileApi : public FileApiHandler {
  public:
   ProjectFileApi(Shell& shell, std::shared_ptr<FileAccessState> state);
 
-  void handle(const std::string& endpoint, const httplib::Request& request,
-              httplib::Response& response, const httplib::ContentReader& body) override;
+  void handle(const std::string& endpoint, const httplib::Request& request, httplib::Response& response,
+              const httplib::ContentReader& body) override;
 
   FileAccessState& state() { return *state_; }
 
  private:
-  void save(const httplib::Request& request, httplib::Response& response,
-            const httplib::ContentReader& body);
+  void save(const httplib::Request& request, httplib::Response& response, const httplib::ContentReader& body);
   void save_as(const httplib::Request& request, httplib::Response& response,
                const httplib::ContentReader& body);
   void open(httplib::Response& response);

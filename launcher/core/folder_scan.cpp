@@ -19,8 +19,7 @@ std::uint64_t epoch_millis(const struct stat& info) {
 std::optional<ProjectFileEntry> read_project_file_entry(const std::filesystem::path& path,
                                                         FollowLinks follow) {
   struct stat info {};
-  const int rc = follow == FollowLinks::Yes ? ::stat(path.c_str(), &info)
-                                            : ::lstat(path.c_str(), &info);
+  const int rc = follow == FollowLinks::Yes ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info);
   if (rc != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
   ProjectFileEntry entry;
   entry.path = display_text(path);

@@ -11,9 +11,9 @@ namespace voran {
 
 // One project file as the page sees it. Texts are valid UTF-8.
 struct ProjectFileEntry {
-  std::string path;   // display text of the full path
-  std::string name;   // file name without its last extension
-  std::string dir;    // display text of the containing folder, empty when there is none
+  std::string path;         // display text of the full path
+  std::string name;         // file name without its last extension
+  std::string dir;          // display text of the containing folder, empty when there is none
   std::uint64_t mtime = 0;  // last modification, ms since the Unix epoch (0 before it)
   std::uint64_t size = 0;   // bytes
 };

@@ -80,9 +80,8 @@ std::expected<void, std::string> make_backup(const fs::path& project, std::strin
   fs::create_directories(folder, error);
   if (error) return std::unexpected(error.message());
 
-  const std::string used_stamp = is_backup_stamp(stamp)
-                                     ? std::string(stamp)
-                                     : backup_stamp_utc(std::chrono::system_clock::now());
+  const std::string used_stamp =
+      is_backup_stamp(stamp) ? std::string(stamp) : backup_stamp_utc(std::chrono::system_clock::now());
   const fs::path backup = folder / (stem + " - " + used_stamp + ".vrn");
   fs::copy_file(project, backup, fs::copy_options::overwrite_existing, error);
   if (error) return std::unexpected(error.message());

@@ -29,15 +29,13 @@ bool is_backup_of(std::string_view file_name, std::string_view stem);
 // Copies the project to its backups folder under the given stamp (or the current UTC time when
 // the stamp is not of the stamp form), then keeps only the 20 newest backups of this project.
 // A path without a stem, or that is not an existing regular file, makes no backup and succeeds.
-std::expected<void, std::string> make_backup(const std::filesystem::path& project,
-                                             std::string_view stamp);
+std::expected<void, std::string> make_backup(const std::filesystem::path& project, std::string_view stamp);
 
 // The project's backups, newest first.
 std::vector<ProjectFileEntry> list_backups(const std::filesystem::path& project);
 
 // Removes the project file and, when asked, its backups (and the backups folder when that is
 // then empty). A project file that is already gone is not a failure.
-std::expected<void, std::string> delete_with_backups(const std::filesystem::path& project,
-                                                     bool with_backups);
+std::expected<void, std::string> delete_with_backups(const std::filesystem::path& project, bool with_backups);
 
 }  // namespace voran

@@ -13,11 +13,21 @@ std::string json_escape(std::string_view text) {
   for (char ch : valid) {
     const auto c = static_cast<unsigned char>(ch);
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (c < 0x20) {
           char escaped[8];
@@ -48,8 +58,8 @@ std::string project_list_json(const std::vector<ProjectFileEntry>& entries) {
 }
 
 std::string open_result_json(std::string_view path, std::string_view name, std::string_view ext) {
-  return R"({"path":")" + json_escape(path) + R"(","name":")" + json_escape(name) +
-         R"(","ext":")" + json_escape(ext) + R"("})";
+  return R"({"path":")" + json_escape(path) + R"(","name":")" + json_escape(name) + R"(","ext":")" +
+         json_escape(ext) + R"("})";
 }
 
 std::string save_as_result_json(std::string_view path, std::string_view name) {

@@ -1,13 +1,13 @@
 // A project file is either the old bytes or the new ones: never half written, whatever happens
 // to the writer.
-#include <gtest/gtest.h>
+#include "atomic_write.h"
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "atomic_write.h"
 #include "support/scratch_folder.h"
 
 namespace voran {
@@ -38,8 +38,7 @@ TEST(AtomicWrite, ReplacesTheFileAndLeavesNoTemporary) {
   ASSERT_TRUE(atomic_write(target, "nuevo contenido").has_value());
   EXPECT_EQ(read_text_file(target), "nuevo contenido");
   EXPECT_FALSE(fs::exists(atomic_temporary_path(target)));
-  EXPECT_EQ(atomic_temporary_path(target).string(),
-            target.string() + ".tmp" + std::to_string(::getpid()));
+  EXPECT_EQ(atomic_temporary_path(target).string(), target.string() + ".tmp" + std::to_string(::getpid()));
   const std::string big(3 << 20, 'x');
   ASSERT_TRUE(atomic_write(target, big).has_value());
   EXPECT_EQ(fs::file_size(target), big.size());

@@ -1,13 +1,14 @@
 // Granted Paths and the Recent List across a run and across launches, and the list of the
 // user's project files.
-#include <gtest/gtest.h>
+#include "file_access_state.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 
-#include "file_access_state.h"
 #include "support/scratch_folder.h"
 
 namespace voran {
@@ -20,8 +21,8 @@ using testing::write_text_file;
 
 // Sets a file's modification time (seconds since the epoch) so tests control the order.
 void set_mtime(const fs::path& file, long seconds) {
-  fs::last_write_time(file, std::chrono::file_clock::from_sys(
-                                std::chrono::sys_seconds{std::chrono::seconds{seconds}}));
+  fs::last_write_time(
+      file, std::chrono::file_clock::from_sys(std::chrono::sys_seconds{std::chrono::seconds{seconds}}));
 }
 
 std::vector<std::string> paths_of(const std::vector<ProjectFileEntry>& entries) {
@@ -98,6 +99,29 @@ TEST(RecentList, UnwritableFileLeavesTheInMemoryListChanged) {
   EXPECT_FALSE(fs::exists(data / "missing"));
 }
 
+TEST(RecentList, ManyWorkersAtOnceLeaveTheFileEqualToTheList) {
+  ScratchFolder data;
+  auto state = FileAccessState::load(data.path(), data / "P");
+  std::vector<std::thread> workers;
+  for (int w = 0; w < 8; ++w) {
+    workers.emplace_back([&, w] {
+      for (int i = 0; i < 40; ++i) {
+        const std::string path = "/p/" + std::to_string(w) + "-" + std::to_string(i) + ".vrn";
+        state->touch_recent(path);
+        EXPECT_TRUE(state->allowed(path));
+        if (i % 3 == 0) state->forget(path);
+        (void)state->list_project_files();
+      }
+    });
+  }
+  for (auto& worker : workers) worker.join();
+  const auto recent = state->recent();
+  EXPECT_LE(recent.size(), 60u);
+  std::string expected;
+  for (const auto& entry : recent) expected += entry + "\n";
+  EXPECT_EQ(read_text_file(data / "recent.txt"), expected);
+}
+
 class ProjectListTest : public ::testing::Test {
  protected:
   ScratchFolder root;
@@ -117,18 +141,17 @@ TEST_F(ProjectListTest, FindsProjectsAndRecentFilesOnceNewestFirstAndGrantsThem)
   set_mtime(projects / "nuevo.vrn", 3000);
   set_mtime(root / "otros" / "suelto.vrn", 2000);
   set_mtime(root / "otros" / "vecino.vrn", 500);
-  write_text_file(data / "recent.txt",
-                  (projects / "nuevo.vrn").string() + "\n" + (root / "otros" / "suelto.vrn").string() +
-                      "\n" + (root / "gone" / "borrado.vrn").string() + "\n");
+  write_text_file(data / "recent.txt", (projects / "nuevo.vrn").string() + "\n" +
+                                           (root / "otros" / "suelto.vrn").string() + "\n" +
+                                           (root / "gone" / "borrado.vrn").string() + "\n");
 
   auto state = FileAccessState::load(data, projects);
   EXPECT_FALSE(state->allowed((projects / "viejo.VRN").string()));
   const auto entries = state->list_project_files();
   EXPECT_EQ(paths_of(entries),
-            (std::vector<std::string>{(projects / "nuevo.vrn").string(),
-                                      (root / "otros" / "suelto.vrn").string(),
-                                      (projects / "viejo.VRN").string(),
-                                      (root / "otros" / "vecino.vrn").string()}));
+            (std::vector<std::string>{
+                (projects / "nuevo.vrn").string(), (root / "otros" / "suelto.vrn").string(),
+                (projects / "viejo.VRN").string(), (root / "otros" / "vecino.vrn").string()}));
   EXPECT_EQ(entries[0].name, "nuevo");
   EXPECT_EQ(entries[0].dir, projects.string());
   EXPECT_EQ(entries[0].mtime, 3000000u);

@@ -1,15 +1,13 @@
 // The seven /__vl/fs/ endpoints over HTTP, through the Engine server and its Request Gate, with
 // scripted dialogs in place of the user.
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <future>
-
-#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include "file_api.h"
@@ -82,15 +80,13 @@ class FileApiHttpTest : public ::testing::Test {
     projects = runtime->projects_folder;
   }
 
-  Answer post(const std::string& endpoint, httplib::Headers headers = {},
-              const std::string& body = "") {
+  Answer post(const std::string& endpoint, httplib::Headers headers = {}, const std::string& body = "") {
     httplib::Client client("127.0.0.1", port);
     client.set_read_timeout(30, 0);
     headers.emplace("x-vl", runtime->token);
     headers.emplace("sec-fetch-site", "same-origin");
     headers.emplace("origin", "http://127.0.0.1:" + std::to_string(port));
-    auto result = client.Post(("/__vl/fs/" + endpoint).c_str(), headers, body,
-                              "application/octet-stream");
+    auto result = client.Post(("/__vl/fs/" + endpoint).c_str(), headers, body, "application/octet-stream");
     if (!result) return {-1, httplib::to_string(result.error()), ""};
     return {result->status, result->body, result->get_header_value("Content-Type")};
   }
@@ -119,11 +115,11 @@ class FileApiHttpTest : public ::testing::Test {
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return "";
     const std::string origin = "http://127.0.0.1:" + std::to_string(port);
-    const std::string head = "POST /__vl/fs/" + endpoint + " HTTP/1.1\r\nHost: 127.0.0.1:" +
-                             std::to_string(port) + "\r\nx-vl: " + runtime->token +
-                             "\r\nsec-fetch-site: same-origin\r\norigin: " + origin +
-                             "\r\nx-vl-path: " + path + "\r\nx-vl-name: grande\r\n" +
-                             "Content-Length: " + std::to_string(length) + "\r\n\r\n";
+    const std::string head =
+        "POST /__vl/fs/" + endpoint + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+        "\r\nx-vl: " + runtime->token + "\r\nsec-fetch-site: same-origin\r\norigin: " + origin +
+        "\r\nx-vl-path: " + path + "\r\nx-vl-name: grande\r\n" + "Content-Length: " + std::to_string(length) +
+        "\r\n\r\n";
     (void)::send(fd, head.data(), head.size(), MSG_NOSIGNAL);
     if (partial) {
       (void)::send(fd, partial->data(), partial->size(), MSG_NOSIGNAL);
@@ -159,8 +155,7 @@ TEST_F(FileApiHttpTest, UnknownEndpointsAndTheGate) {
   expect_message(post("save/"), 404, "No existe");
   expect_message(post("SAVE"), 404, "No existe");
   httplib::Client client("127.0.0.1", port);
-  auto refused = client.Post("/__vl/fs/list", httplib::Headers{{"x-vl", runtime->token}}, "",
-                             "text/plain");
+  auto refused = client.Post("/__vl/fs/list", httplib::Headers{{"x-vl", runtime->token}}, "", "text/plain");
   ASSERT_TRUE(refused);
   EXPECT_EQ(refused->status, 403);
   EXPECT_EQ(refused->body, "");
@@ -190,9 +185,9 @@ TEST_F(FileApiHttpTest, SaveAsProposesACleanNameAndSavesWhereTheUserChose) {
     const char* header;  // nullptr: no header
     const char* proposed;
   };
-  for (auto c : {NameCase{"a/b:c", "b_c.vrn"}, NameCase{"", "descarga.vrn"},
-                 NameCase{nullptr, "descarga.vrn"}, NameCase{"%2E%2E%2F..", "descarga.vrn"},
-                 NameCase{"caf%C3%A9%zz+", "café%zz+.vrn"}}) {
+  for (auto c :
+       {NameCase{"a/b:c", "b_c.vrn"}, NameCase{"", "descarga.vrn"}, NameCase{nullptr, "descarga.vrn"},
+        NameCase{"%2E%2E%2F..", "descarga.vrn"}, NameCase{"caf%C3%A9%zz+", "café%zz+.vrn"}}) {
     httplib::Headers headers;
     if (c.header) headers.emplace("x-vl-name", c.header);
     EXPECT_EQ(post("saveas", headers, "{}").body, R"({"cancel":true})");
@@ -204,8 +199,8 @@ TEST_F(FileApiHttpTest, SaveAsAddsTheExtensionRemembersTheFolderAndRefusesParent
   fs::create_directories(root / "otra");
   shell.queue_dialog_answer(root / "otra" / "juego.txt");
   auto saved = post("saveas", {{"x-vl-name", "x"}}, "uno");
-  EXPECT_EQ(saved.body, R"({"path":")" + (root / "otra" / "juego.txt.vrn").string() +
-                            R"(","name":"juego.txt"})");
+  EXPECT_EQ(saved.body,
+            R"({"path":")" + (root / "otra" / "juego.txt.vrn").string() + R"(","name":"juego.txt"})");
   EXPECT_EQ(read_text_file(root / "otra" / "juego.txt.vrn"), "uno");
 
   shell.queue_dialog_answer(root / "otra" / ".." / "malo.vrn");
@@ -230,13 +225,11 @@ TEST_F(FileApiHttpTest, SaveChecksThePathKeepsBackupsAndReportsWriteFailures) {
   expect_message(post_path("save", file.string(), {}, "v1"), 403, "Ruta no permitida");
   open_through_dialog(file);
   open_through_dialog(projects / "notas.vyn");
-  expect_message(post_path("save", (projects / "notas.vyn").string(), {}, "x"), 403,
-                 "Ruta no permitida");
+  expect_message(post_path("save", (projects / "notas.vyn").string(), {}, "x"), 403, "Ruta no permitida");
   expect_message(post_path("save", "juego.vrn", {}, "x"), 403, "Ruta no permitida");
   expect_message(post_path("save", (projects / "x" / ".." / "juego.vrn").string(), {}, "x"), 403,
                  "Ruta no permitida");
-  expect_message(post_path("save", (projects / "JUEGO.vrn").string(), {}, "x"), 403,
-                 "Ruta no permitida");
+  expect_message(post_path("save", (projects / "JUEGO.vrn").string(), {}, "x"), 403, "Ruta no permitida");
   EXPECT_EQ(read_text_file(file), "v0");
 
   auto plain = post_path("save", file.string(), {{"x-vl-bk", "true"}}, "v1");
@@ -245,14 +238,12 @@ TEST_F(FileApiHttpTest, SaveChecksThePathKeepsBackupsAndReportsWriteFailures) {
   EXPECT_EQ(plain.content_type, "application/json");
   EXPECT_FALSE(fs::exists(projects / "backups"));
 
-  EXPECT_EQ(post_path("save", file.string(),
-                      {{"x-vl-bk", "1"}, {"x-vl-stamp", "2024-05-01 10-00-00"}}, "v2")
+  EXPECT_EQ(post_path("save", file.string(), {{"x-vl-bk", "1"}, {"x-vl-stamp", "2024-05-01 10-00-00"}}, "v2")
                 .status,
             200);
-  EXPECT_EQ(post_path("save", file.string(), {{"x-vl-bk", "1"}, {"x-vl-stamp", "2024-5-1 10-00-00"}},
-                      "v3")
-                .status,
-            200);
+  EXPECT_EQ(
+      post_path("save", file.string(), {{"x-vl-bk", "1"}, {"x-vl-stamp", "2024-5-1 10-00-00"}}, "v3").status,
+      200);
   EXPECT_EQ(read_text_file(file), "v3");
   EXPECT_EQ(read_text_file(projects / "backups" / "juego - 2024-05-01 10-00-00.vrn"), "v1");
   int backups = 0;
@@ -327,8 +318,7 @@ TEST_F(FileApiHttpTest, OpenGrantsAnyChosenFileButOnlyProjectsBecomeRecent) {
   shell.queue_dialog_answer(root / "Juegos" / "GRANDE.VRN");
   EXPECT_EQ(post("open").body, R"({"path":")" + (root / "Juegos" / "GRANDE.VRN").string() +
                                    R"(","name":"GRANDE.VRN","ext":"vrn"})");
-  EXPECT_EQ(read_text_file(root / "data" / "recent.txt"),
-            (root / "Juegos" / "GRANDE.VRN").string() + "\n");
+  EXPECT_EQ(read_text_file(root / "data" / "recent.txt"), (root / "Juegos" / "GRANDE.VRN").string() + "\n");
   EXPECT_EQ(shell.dialogs().size(), 2u);
 
   shell.queue_dialog_answer(root / "Juegos" / "sin_extension");
@@ -358,21 +348,19 @@ TEST_F(FileApiHttpTest, ReadAnswersEachFailureWithItsMessage) {
   const auto broken = root / "roto.vrn";
   fs::create_symlink("/proc/self/mem", broken);
   open_through_dialog(broken);
-  expect_message(post_path("read", broken.string()), 500,
-                 "No se pudo leer el archivo: Input/output error");
+  expect_message(post_path("read", broken.string()), 500, "No se pudo leer el archivo: Input/output error");
 }
 
 TEST_F(FileApiHttpTest, ListAndBackupListAnswerExactEntriesAndGrantThem) {
   write_text_file(projects / "uno.vrn", "1");
   fs::create_directories(projects / "carpeta.vrn");
-  fs::last_write_time(projects / "uno.vrn",
-                      std::chrono::file_clock::from_sys(std::chrono::sys_seconds{std::chrono::seconds{1714557600}}));
+  fs::last_write_time(projects / "uno.vrn", std::chrono::file_clock::from_sys(
+                                                std::chrono::sys_seconds{std::chrono::seconds{1714557600}}));
   auto listed = post("list");
   EXPECT_EQ(listed.status, 200);
   EXPECT_EQ(listed.content_type, "application/json");
-  EXPECT_EQ(listed.body, R"([{"path":")" + (projects / "uno.vrn").string() +
-                             R"(","name":"uno","dir":")" + projects.string() +
-                             R"(","mtime":1714557600000,"size":1}])");
+  EXPECT_EQ(listed.body, R"([{"path":")" + (projects / "uno.vrn").string() + R"(","name":"uno","dir":")" +
+                             projects.string() + R"(","mtime":1714557600000,"size":1}])");
   EXPECT_EQ(post_path("read", (projects / "uno.vrn").string()).body, "1");
 
   const auto file = (projects / "uno.vrn").string();

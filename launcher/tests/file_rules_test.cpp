@@ -84,13 +84,12 @@ TEST(NameCleaning, TurnsSuggestionsIntoSafeFileNames) {
 TEST(BackupStamps, OnlyTheExactNineteenCharacterForm) {
   EXPECT_TRUE(is_backup_stamp("2024-05-01 10-00-00"));
   EXPECT_TRUE(is_backup_stamp("0000-00-00 00-00-00"));
-  for (const char* bad : {"2024-5-1 10-00-00", "2024-05-01 10:00:00", "2024-05-01T10-00-00",
-                          "2024-05-01 10-00-0x", "2024-05-01 10-00-000", "", "２024-05-01 10-00-00",
-                          "2024/05/01 10-00-00", "2024-05-01  10-0-00"}) {
+  for (const char* bad :
+       {"2024-5-1 10-00-00", "2024-05-01 10:00:00", "2024-05-01T10-00-00", "2024-05-01 10-00-0x",
+        "2024-05-01 10-00-000", "", "２024-05-01 10-00-00", "2024/05/01 10-00-00", "2024-05-01  10-0-00"}) {
     EXPECT_FALSE(is_backup_stamp(bad)) << bad;
   }
-  EXPECT_EQ(backup_stamp_utc(std::chrono::system_clock::from_time_t(1714557600)),
-            "2024-05-01 10-00-00");
+  EXPECT_EQ(backup_stamp_utc(std::chrono::system_clock::from_time_t(1714557600)), "2024-05-01 10-00-00");
 }
 
 TEST(BackupStamps, BackupNamesBelongToExactlyOneStem) {

@@ -1,9 +1,10 @@
 // Timed backups beside a project: naming, rotation per project, listing and deletion.
+#include "project_backups.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "project_backups.h"
 #include "support/scratch_folder.h"
 
 namespace voran {
@@ -39,8 +40,8 @@ TEST(ProjectBackups, KeepsTheTwentyNewestOfThisProjectOnly) {
     write_text_file(project, "version " + std::to_string(i));
     ASSERT_TRUE(make_backup(project, stamp_for(i)).has_value());
   }
-  std::vector<std::string> expected{"juego - notas.vrn", "juego 2 - 2020-01-01 00-00-00.vrn",
-                                    "leeme.txt", "otro - 2020-01-01 00-00-00.vrn"};
+  std::vector<std::string> expected{"juego - notas.vrn", "juego 2 - 2020-01-01 00-00-00.vrn", "leeme.txt",
+                                    "otro - 2020-01-01 00-00-00.vrn"};
   for (int i = 5; i < 25; ++i) expected.push_back("juego - " + stamp_for(i) + ".vrn");
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(names_in(backups), expected);

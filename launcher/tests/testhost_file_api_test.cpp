@@ -1,16 +1,13 @@
 // voran-testhost with --dialog-answers: scripted dialogs drive the project-file API of the real
 // binary, and the recent list it writes grants the same files at the next start.
 #include <gtest/gtest.h>
-
+#include <httplib.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <signal.h>
-
 #include <fstream>
-
-#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include "support/scratch_folder.h"
@@ -43,8 +40,8 @@ class RunningHost {
   RunningHost(const ScratchFolder& home, const fs::path& answers)
       : port_(free_port()),
         process_(VORAN_BINARY_DIR,
-                 {"--data", (home / "data").string(), "--engine-port", std::to_string(port_),
-                  "--mobile-port", "0", "--dialog-answers", answers.string()},
+                 {"--data", (home / "data").string(), "--engine-port", std::to_string(port_), "--mobile-port",
+                  "0", "--dialog-answers", answers.string()},
                  home.path()) {
     for (auto line = process_.read_line(); line; line = process_.read_line()) {
       if (*line == "ready") break;
@@ -113,8 +110,7 @@ TEST(TestHostDialogAnswers, ScriptedDialogsDriveTheFileApiAndTheRecentListOutliv
     ASSERT_EQ(listed.size(), 1u);
     EXPECT_EQ(listed[0]["path"], (projects / "demo.vrn").string());
     // The legacy file was granted only for the run that opened it.
-    EXPECT_EQ(host.post("read", {{"x-vl-path", (home / "otros" / "viejo.vyn").string()}})->status,
-              403);
+    EXPECT_EQ(host.post("read", {{"x-vl-path", (home / "otros" / "viejo.vyn").string()}})->status, 403);
   }
 }
 
