@@ -28,7 +28,8 @@ void report_fatal(const std::string& error) {
   std::cerr << message << std::endl;
   if (!gdk_display_get_default()) return;
   auto* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
-                                        GTK_BUTTONS_OK, "%s", message.c_str());
+                                        GTK_BUTTONS_NONE, "%s", message.c_str());
+  gtk_dialog_add_button(GTK_DIALOG(dialog), "Aceptar", GTK_RESPONSE_OK);
   gtk_window_set_title(GTK_WINDOW(dialog), "VORAN Launcher");
   gtk_dialog_run(GTK_DIALOG(dialog));
   gtk_widget_destroy(dialog);

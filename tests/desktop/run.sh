@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Desktop tests: the real voran-launcher under Xvfb, with a window manager (openbox) so that
+# close buttons, centring and maximising behave as on a desktop, and a private D-Bus session for
+# the single-instance rule. HOME and XDG_* point into a temporary folder.
+#
+# Uses the real ports 17871 and 17872: if another run holds them, this waits for them first.
+# Screenshots are left in $VORAN_BUILD_DIR/desktop-test/.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+export VORAN_BUILD_DIR="${VORAN_BUILD_DIR:-$here/../../build}"
+if [ ! -x "$VORAN_BUILD_DIR/launcher/app/voran-launcher" ]; then
+  echo "desktop tests: no voran-launcher in $VORAN_BUILD_DIR" >&2
+  exit 1
+fi
+exec xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \
+  dbus-run-session -- bash "$here/scenarios.sh"

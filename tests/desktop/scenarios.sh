@@ -1,0 +1,213 @@
+#!/usr/bin/env bash
+# The desktop scenarios; run by run.sh inside Xvfb and a private D-Bus session.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+launcher="$VORAN_BUILD_DIR/launcher/app/voran-launcher"
+pages="$VORAN_BUILD_DIR/pages"
+shots="$VORAN_BUILD_DIR/desktop-test"
+mkdir -p "$shots"
+
+work="$(mktemp -d /tmp/voran-desktop.XXXXXX)"
+export HOME="$work/home"
+export XDG_DATA_HOME="$HOME/.local/share" XDG_CONFIG_HOME="$HOME/.config"
+export XDG_CACHE_HOME="$HOME/.cache" XDG_RUNTIME_DIR="$work/run"
+mkdir -p "$HOME/Documentos" "$HOME/Descargas" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+cat > "$XDG_CONFIG_HOME/user-dirs.dirs" <<DIRS
+XDG_DOCUMENTS_DIR="\$HOME/Documentos"
+XDG_DOWNLOAD_DIR="\$HOME/Descargas"
+DIRS
+data="$XDG_DATA_HOME/com.voran.launcher"
+
+started=()
+cleanup() {
+  for pid in "${started[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${started[@]}"; do wait "$pid" 2>/dev/null || true; done
+  sleep 0.5
+  rm -rf "$work" 2>/dev/null || rm -rf "$work" 2>/dev/null || true
+}
+trap cleanup EXIT
+
+failures=0
+pass() { echo "  ok   $*"; }
+fail() { echo "  FAIL $*"; failures=$((failures + 1)); }
+check() {  # check "description" command...
+  local what="$1"; shift
+  if "$@"; then pass "$what"; else fail "$what"; fi
+}
+wait_for() {  # wait_for SECONDS command...
+  local limit=$(($1 * 10)); shift
+  for ((i = 0; i < limit; i++)); do
+    if "$@" >/dev/null 2>&1; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+
+free_port() {
+  node -e "const s=require('net').createServer().listen(0,'127.0.0.1',()=>{console.log(s.address().port);s.close()})"
+}
+port_free() {
+  node -e "const s=require('net').createServer();s.once('error',()=>process.exit(1));s.listen($1,'127.0.0.1',()=>s.close(()=>process.exit(0)))"
+}
+inspector_port="$(free_port)"
+
+# Evaluates an expression in the launcher page (through WebKit's remote inspector).
+in_page() {
+  node --no-warnings --experimental-websocket "$here/inspect.mjs" "127.0.0.1:$inspector_port" voran://app/ "$1"
+}
+call_command() {  # call_command NAME JSON_ARGS → the answer, or {"rejected": message}
+  in_page "invoke('$1', $2).then((v) => v, (e) => ({ rejected: e }))" || true
+}
+
+visible_window() {  # the id of the visible top-level window with exactly this title
+  xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1
+}
+window_hidden() { [ -z "$(visible_window "$1")" ]; }
+window_shown() { [ -n "$(visible_window "$1")" ]; }
+
+start_launcher() {
+  WEBKIT_INSPECTOR_HTTP_SERVER="127.0.0.1:$inspector_port" "$launcher" >"$work/launcher.log" 2>&1 &
+  launcher_pid=$!
+  started+=("$launcher_pid")
+}
+stop_launcher() {
+  kill "$launcher_pid" 2>/dev/null || true
+  wait "$launcher_pid" 2>/dev/null || true
+  wait_for 20 port_free 17871
+  wait_for 20 port_free 17872
+}
+
+http_status() {  # http_status PORT PATH
+  node -e "
+    const http=require('http');
+    http.get({host:'127.0.0.1',port:$1,path:'$2',headers:{host:'127.0.0.1:$1'}},(r)=>{console.log(r.statusCode);r.resume();})
+      .on('error',()=>console.log(0));"
+}
+
+shot() { import -window root "$shots/$1.png"; }
+
+# --- wait for the real ports ---------------------------------------------------------------
+if ! wait_for 300 port_free 17871 || ! wait_for 300 port_free 17872; then
+  echo "desktop tests: ports 17871/17872 stay busy (another run?)" >&2
+  exit 1
+fi
+
+openbox >"$work/openbox.log" 2>&1 &
+started+=($!)
+sleep 1
+
+echo "== first start on a fresh account"
+start_launcher
+check "the Launcher Window appears" wait_for 30 window_shown "VORAN Launcher"
+main_window="$(visible_window "VORAN Launcher")"
+check "the page is reachable through the inspector" wait_for 30 in_page "document.readyState"
+check "state.json holds both built-in versions" \
+  test "$(cat "$data/products/state.json")" = "$(printf '{\n  "engine": "0.0.1",\n  "mobile": "0.0.1"\n}')"
+check "the engine page is the built page" cmp -s "$data/products/engine/0.0.1/Voran_Engine.html" "$pages/Voran_Engine.html"
+check "the mobile page is the built page" cmp -s "$data/products/mobile/0.0.1/Voran_Mobile.html" "$pages/Voran_Mobile.html"
+check "the projects folder is inside Documents" test -d "$HOME/Documentos/VORAN/Proyectos"
+info="$(xwininfo -id "$main_window")"
+X=$(echo "$info" | awk '/Absolute upper-left X/ {print $4}')
+Y=$(echo "$info" | awk '/Absolute upper-left Y/ {print $4}')
+WIDTH=$(echo "$info" | awk '/Width:/ {print $2}')
+HEIGHT=$(echo "$info" | awk '/Height:/ {print $2}')
+check "the window's inner size is 1040 × 660" test "$WIDTH" = 1040 -a "$HEIGHT" = 660
+# The window manager centres the frame; the title bar moves the inner area down a little.
+centre_x=$((X + WIDTH / 2)); centre_y=$((Y + HEIGHT / 2))
+check "the window is centred on the 1920 × 1080 screen ($centre_x, $centre_y)" \
+  test "$centre_x" -ge 955 -a "$centre_x" -le 965 -a "$centre_y" -ge 535 -a "$centre_y" -le 575
+listing="$(call_command list_products '{}')"
+check "list_products: both installed, not running, no error" \
+  test "$(echo "$listing" | node -e "const l=JSON.parse(require('fs').readFileSync(0));console.log(l.map(p=>[p.id,p.version,p.running,p.error].join()).join(';'))")" = "engine,0.0.1,false,;mobile,0.0.1,false,"
+sleep 1
+shot launcher-window
+
+echo "== closing the Launcher Window hides it"
+wmctrl -i -c "$main_window"
+check "the window is hidden" wait_for 10 window_hidden "VORAN Launcher"
+check "the launcher keeps running" kill -0 "$launcher_pid"
+check "the engine server answers" test "$(http_status 17871 /__vl/hello)" = 200
+check "the mobile server answers" test "$(http_status 17872 /)" = 200
+
+echo "== a second start brings the window back"
+set +e
+timeout 20 "$launcher" extra --arguments >"$work/second.log" 2>&1
+second_status=$?
+set -e
+check "the second process ends with status 0" test "$second_status" = 0
+check "the Launcher Window is shown again" wait_for 10 window_shown "VORAN Launcher"
+check "still one launcher process" test "$(pgrep -c -f "^$launcher\$")" = 1
+
+echo "== opening the Engine"
+answer="$(call_command launch_product '{"id":"engine"}')"
+check "launch_product answers null" test "$answer" = null
+check "the engine window appears" wait_for 30 window_shown "VORAN Engine · VORAN"
+engine_window="$(visible_window "VORAN Engine · VORAN")"
+check "the engine window is maximised" \
+  bash -c "xprop -id $engine_window _NET_WM_STATE | grep -q _NET_WM_STATE_MAXIMIZED_VERT"
+check "the Launcher Window is hidden" wait_for 10 window_hidden "VORAN Launcher"
+check "list_products reports the engine running" \
+  bash -c "[ \"\$(node --no-warnings --experimental-websocket '$here/inspect.mjs' 127.0.0.1:$inspector_port voran://app/ \"invoke('list_products').then(l => l[0].running)\")\" = true ]"
+sleep 3
+shot engine-window
+
+echo "== closing the Engine brings the launcher back"
+wmctrl -i -c "$engine_window"
+check "the engine window goes away" wait_for 10 window_hidden "VORAN Engine · VORAN"
+check "the Launcher Window comes back" wait_for 10 window_shown "VORAN Launcher"
+
+stop_launcher || { echo "  FAIL the launcher did not release its ports"; exit 1; }
+
+echo "== port 17871 taken by another program"
+# Another program holds the port (retrying until it has it, in case a test elsewhere is just
+# letting it go).
+node -e "
+  const net=require('net'),fs=require('fs');
+  const take=()=>{const s=net.createServer();s.once('error',()=>setTimeout(take,100));
+    s.listen(17871,'127.0.0.1',()=>fs.writeFileSync('$work/blocker-ready',''));};
+  take();" &
+blocker=$!
+started+=("$blocker")
+check "another program holds port 17871" wait_for 60 test -f "$work/blocker-ready"
+start_launcher
+check "the Launcher Window appears" wait_for 30 window_shown "VORAN Launcher"
+wait_for 30 in_page "document.readyState" || true
+busy="El puerto 17871 está ocupado por otro programa, así que VORAN Engine no puede abrirse. Cierra ese programa y vuelve a abrir el Launcher. ("
+listing="$(call_command list_products '{}')"
+check "the engine listing carries the busy-port sentence" \
+  bash -c "echo '$listing' | node -e \"const l=JSON.parse(require('fs').readFileSync(0));process.exit(l[0].error.startsWith(process.argv[1]) && l[0].version==='0.0.1' && l[1].error===null ? 0 : 1)\" '$busy'"
+answer="$(call_command launch_product '{"id":"engine"}')"
+check "launching the engine answers that sentence" \
+  bash -c "echo '$answer' | node -e \"const a=JSON.parse(require('fs').readFileSync(0));process.exit(a.rejected && a.rejected.startsWith(process.argv[1]) ? 0 : 1)\" '$busy'"
+check "the mobile server still answers" test "$(http_status 17872 /)" = 200
+check "the card shows the sentence" wait_for 10 bash -c \
+  "node --no-warnings --experimental-websocket '$here/inspect.mjs' 127.0.0.1:$inspector_port voran://app/ 'document.body.innerText' | grep -q 'El puerto 17871 est'"
+shot launcher-busy-port
+stop_launcher || { echo "  FAIL the launcher did not release its ports"; exit 1; }
+kill "$blocker" 2>/dev/null || true
+
+echo "== a data folder that cannot be made ends start-up"
+touch "$work/not-a-folder"
+set +e
+XDG_DATA_HOME="$work/not-a-folder" "$launcher" >"$work/fatal.out" 2>"$work/fatal.err" &
+fatal_pid=$!
+started+=("$fatal_pid")
+wait_for 20 window_shown "VORAN Launcher"   # the error dialog
+shot fatal-dialog
+xdotool key --clearmodifiers Return 2>/dev/null
+dialog_id="$(visible_window "VORAN Launcher")"
+[ -n "$dialog_id" ] && xdotool windowactivate --sync "$dialog_id" key Return 2>/dev/null
+wait "$fatal_pid"
+fatal_status=$?
+set -e
+check "the process ends with status 1" test "$fatal_status" = 1
+check "the error is written to standard error" grep -q "^error al iniciar VORAN Launcher" "$work/fatal.err"
+
+echo
+if [ "$failures" -gt 0 ]; then
+  echo "desktop tests: $failures failed (log: launcher output follows)"
+  cat "$work/launcher.log" | tail -20
+  exit 1
+fi
+echo "desktop tests passed"
