@@ -102,6 +102,7 @@ describe('launcher page updates', () => {
     await s.page.screenshot({ path: path.join(shots, 'launcher-updating.png') });
     await s.page.waitForSelector('#vlups.done', { timeout: 15_000 });
     assert.equal(await s.page.locator('#vlups .okname').textContent(), 'VORAN Engine v1.1.0');
+    await s.page.screenshot({ path: path.join(shots, 'launcher-updated.png') });
     await s.page.waitForSelector('#vlups', { state: 'detached', timeout: 10_000 });
     await s.page.waitForSelector('.card[data-id="engine"].fresh.glow');
     assert.equal(await s.page.locator('.card[data-id="engine"] .freshmark').textContent(), '✔ Actualizado');
@@ -150,6 +151,7 @@ describe('launcher page updates', () => {
     await s.open();
     await s.page.waitForSelector('#vlsummary', { timeout: 30_000 });
     assert.equal(await s.page.locator('#vlsummary h3').textContent(), 'Se actualizaron 2 productos');
+    await s.page.screenshot({ path: path.join(shots, 'launcher-summary.png') });
     const items = await s.page.locator('#vlsummary .sumitem').allTextContents();
     assert.equal(items.length, 2);
     assert.match(items[0], /VORAN Engine\s*v0\.0\.1 → v2\.0\.0\s*Capas\nLuces/);
