@@ -2,9 +2,8 @@
 #include <chrono>
 #include <fstream>
 #include <iostream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "gzip_stream.h"
 #include "release_inputs.h"
@@ -39,7 +38,8 @@ bool write_file(const fs::path& path, const std::string& data) {
   return !ec;
 }
 
-nlohmann::ordered_json manifest_of(const ReleaseInputs& in, const std::string& file, const std::string& package) {
+nlohmann::ordered_json manifest_of(const ReleaseInputs& in, const std::string& file,
+                                   const std::string& package) {
   nlohmann::ordered_json m;
   m["format"] = 1;
   m["product"] = in.product;
@@ -64,8 +64,9 @@ int publish(const ReleaseInputs& in) {
   auto page = read_file(in.page);
   if (!page) return fail("cannot read the page " + in.page.string());
   if (auto problem = page_problem(*page, in.version)) return fail(*problem);
-  const auto now = std::chrono::duration_cast<std::chrono::seconds>(
-      std::chrono::system_clock::now().time_since_epoch()).count();
+  const auto now =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
   auto package = gzip_compress(ustar_single_file(entry_file_of(in.product), *page, now));
   if (!package) return fail(package.error());
   if (package->size() > kMaxPackage) return fail("the package is larger than 64 MiB (67108864 bytes)");
@@ -78,10 +79,12 @@ int publish(const ReleaseInputs& in) {
 
   const fs::path dir = in.out / "stable" / in.product;
   // The package goes first: latest.json must never name a package that is not there yet.
-  if (!write_file(dir / in.version / file, *package)) return fail("cannot write " + (dir / in.version / file).string());
-  if (!write_file(dir / "latest.json", envelope.dump(2) + "\n")) return fail("cannot write " + (dir / "latest.json").string());
-  std::cout << "published " << in.product << " " << in.version << " (seq " << in.seq << ", " << package->size()
-            << " bytes) to " << dir.string() << "\n";
+  if (!write_file(dir / in.version / file, *package))
+    return fail("cannot write " + (dir / in.version / file).string());
+  if (!write_file(dir / "latest.json", envelope.dump(2) + "\n"))
+    return fail("cannot write " + (dir / "latest.json").string());
+  std::cout << "published " << in.product << " " << in.version << " (seq " << in.seq << ", "
+            << package->size() << " bytes) to " << dir.string() << "\n";
   return 0;
 }
 

@@ -55,7 +55,8 @@ std::optional<std::int64_t> parse_int(const std::string& text) {
 }
 
 std::string days_from_now(std::int64_t days) {
-  const std::time_t when = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now() + std::chrono::days(days));
+  const std::time_t when =
+      std::chrono::system_clock::to_time_t(std::chrono::system_clock::now() + std::chrono::days(days));
   std::tm utc{};
   gmtime_r(&when, &utc);
   char text[32];
@@ -63,9 +64,11 @@ std::string days_from_now(std::int64_t days) {
   return text;
 }
 
-std::expected<std::map<std::string, std::string>, std::string> option_map(const std::vector<std::string>& args) {
-  static const std::vector<std::string> known = {"--product", "--version", "--page", "--seq", "--expires",
-                                                 "--expires-days", "--key", "--out", "--min-launcher", "--notes"};
+std::expected<std::map<std::string, std::string>, std::string> option_map(
+    const std::vector<std::string>& args) {
+  static const std::vector<std::string> known = {"--product",      "--version",      "--page", "--seq",
+                                                 "--expires",      "--expires-days", "--key",  "--out",
+                                                 "--min-launcher", "--notes"};
   std::map<std::string, std::string> options;
   for (std::size_t i = 0; i < args.size(); i += 2) {
     if (std::ranges::find(known, args[i]) == known.end()) return std::unexpected("unknown option " + args[i]);
@@ -86,9 +89,11 @@ std::expected<ReleaseInputs, std::string> parse_release_args(const std::vector<s
   }
   ReleaseInputs in;
   in.product = o["--product"];
-  if (entry_file_of(in.product).empty()) return std::unexpected("unknown product " + in.product + " (engine or mobile)");
+  if (entry_file_of(in.product).empty())
+    return std::unexpected("unknown product " + in.product + " (engine or mobile)");
   in.version = o["--version"];
-  if (!follows_version_rule(in.version)) return std::unexpected("version " + in.version + " is not X.Y.Z (1 to 9 digits each)");
+  if (!follows_version_rule(in.version))
+    return std::unexpected("version " + in.version + " is not X.Y.Z (1 to 9 digits each)");
   auto seq = parse_int(o["--seq"]);
   if (!seq) return std::unexpected("--seq must be an integer");
   in.seq = *seq;
@@ -101,7 +106,8 @@ std::expected<ReleaseInputs, std::string> parse_release_args(const std::vector<s
   } else {
     return std::unexpected("missing --expires or --expires-days");
   }
-  static const std::regex iso("[0-9]{4}-[0-9]{2}-[0-9]{2}([T ][0-9]{2}:[0-9]{2}(:[0-9]{2}(\\.[0-9]+)?)?(Z|[+-][0-9]{2}:[0-9]{2})?)?");
+  static const std::regex iso(
+      "[0-9]{4}-[0-9]{2}-[0-9]{2}([T ][0-9]{2}:[0-9]{2}(:[0-9]{2}(\\.[0-9]+)?)?(Z|[+-][0-9]{2}:[0-9]{2})?)?");
   if (!std::regex_match(in.expires, iso)) return std::unexpected("--expires must be an ISO 8601 date-time");
   if (o.contains("--min-launcher")) {
     in.min_launcher = o["--min-launcher"];

@@ -11,15 +11,15 @@
 namespace voran::publish {
 
 struct ReleaseInputs {
-  std::string product;               // engine | mobile
-  std::string version;               // Version Rule
-  std::filesystem::path page;        // the product page (entry file content)
+  std::string product;         // engine | mobile
+  std::string version;         // Version Rule
+  std::filesystem::path page;  // the product page (entry file content)
   std::int64_t seq = 0;
-  std::string expires;               // ISO 8601 date-time
+  std::string expires;  // ISO 8601 date-time
   std::optional<std::string> min_launcher;
   std::optional<std::string> notes;
-  std::filesystem::path key;         // Ed25519 private key, PEM
-  std::filesystem::path out;         // root of the update server's files
+  std::filesystem::path key;  // Ed25519 private key, PEM
+  std::filesystem::path out;  // root of the update server's files
 };
 
 // Answers the inputs, or the text to print for the user (usage errors included).

@@ -28,13 +28,16 @@ std::string ustar_single_file(std::string_view name, std::string_view data, std:
   if (name.empty() || name.size() > 100) throw std::length_error("tar entry name must be 1 to 100 bytes");
   std::string header(kBlock, '\0');
   put_text(header, 0, name);
-  put_octal(header, 100, 8, 0644);              // mode
-  put_octal(header, 108, 8, 0);                 // uid
-  put_octal(header, 116, 8, 0);                 // gid
-  put_octal(header, 124, 12, data.size());      // size
+  put_octal(header, 100, 8, 0644);          // mode
+  put_octal(header, 108, 8, 0);             // uid
+  put_octal(header, 116, 8, 0);             // gid
+  put_octal(header, 124, 12, data.size());  // size
   put_octal(header, 136, 12, static_cast<std::uint64_t>(std::max<std::int64_t>(mtime, 0)));
-  header[156] = '0';                            // regular file
-  put_text(header, 257, std::string_view("ustar\0" "00", 8));
+  header[156] = '0';  // regular file
+  put_text(header, 257,
+           std::string_view("ustar\0"
+                            "00",
+                            8));
   // The checksum is computed with its own field read as eight spaces.
   std::fill(header.begin() + 148, header.begin() + 156, ' ');
   unsigned sum = 0;

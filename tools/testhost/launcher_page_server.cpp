@@ -1,8 +1,8 @@
 #include "launcher_page_server.h"
 
-#include <mutex>
-
 #include <httplib.h>
+
+#include <mutex>
 #include <nlohmann/json.hpp>
 
 #include "command_bridge.h"
@@ -52,7 +52,8 @@ LauncherPageServer::~LauncherPageServer() {
 bool LauncherPageServer::trusted(const std::string& host, const std::string& origin) const {
   const std::string port = std::to_string(port_);
   const bool host_ok = host == "127.0.0.1:" + port || host == "localhost:" + port;
-  const bool origin_ok = origin.empty() || origin == "http://127.0.0.1:" + port || origin == "http://localhost:" + port;
+  const bool origin_ok =
+      origin.empty() || origin == "http://127.0.0.1:" + port || origin == "http://localhost:" + port;
   return host_ok && origin_ok;
 }
 
@@ -63,7 +64,8 @@ void LauncherPageServer::routes() {
   });
 
   server_->Post(R"(/__ipc/([a-z_]+))", [this](const httplib::Request& req, httplib::Response& res) {
-    if (!trusted(req.get_header_value("Host"), req.get_header_value("Origin"))) return write_refusal(res, 403);
+    if (!trusted(req.get_header_value("Host"), req.get_header_value("Origin")))
+      return write_refusal(res, 403);
     const std::string command = req.matches[1];
     auto request = CommandRequest::from_http(req.get_header_value("Content-Type"), req.body,
                                              [&req](std::string_view name) -> std::optional<std::string> {
@@ -82,11 +84,12 @@ void LauncherPageServer::routes() {
   });
 
   if (!test_windows_) return;
-  server_->Get(R"(/__test/scripts/([a-z0-9-]+))", [this](const httplib::Request& req, httplib::Response& res) {
-    auto window = shell_.window(req.matches[1]);
-    nlohmann::json scripts = window ? nlohmann::json(window->scripts) : nlohmann::json::array();
-    write_response(res, 200, scripts.dump(), kApplicationJson);
-  });
+  server_->Get(R"(/__test/scripts/([a-z0-9-]+))",
+               [this](const httplib::Request& req, httplib::Response& res) {
+                 auto window = shell_.window(req.matches[1]);
+                 nlohmann::json scripts = window ? nlohmann::json(window->scripts) : nlohmann::json::array();
+                 write_response(res, 200, scripts.dump(), kApplicationJson);
+               });
   server_->Get(R"(/__test/url/([a-z0-9-]+))", [this](const httplib::Request& req, httplib::Response& res) {
     // The product servers of a test may listen on any free port: the address is the bound one.
     const std::string label = req.matches[1];
@@ -96,7 +99,8 @@ void LauncherPageServer::routes() {
     write_response(res, 200, url.empty() ? "null" : nlohmann::json(url).dump(), kApplicationJson);
   });
   server_->Post(R"(/__test/close/([a-z0-9-]+))", [this](const httplib::Request& req, httplib::Response& res) {
-    if (!trusted(req.get_header_value("Host"), req.get_header_value("Origin"))) return write_refusal(res, 403);
+    if (!trusted(req.get_header_value("Host"), req.get_header_value("Origin")))
+      return write_refusal(res, 403);
     shell_.close_window(lower(req.matches[1]));
     write_ok(res);
   });
@@ -109,7 +113,8 @@ int LauncherPageServer::start(std::uint16_t port) {
   main_window.url = "http://127.0.0.1:" + std::to_string(port) + "/";
   shell_.create_window(main_window, [](const std::string&, WindowEvent) { return CloseDecision::Cancel; });
 
-  port_ = port == 0 ? server_->bind_to_any_port("127.0.0.1") : (server_->bind_to_port("127.0.0.1", port) ? port : -1);
+  port_ = port == 0 ? server_->bind_to_any_port("127.0.0.1")
+                    : (server_->bind_to_port("127.0.0.1", port) ? port : -1);
   if (port_ <= 0) return 0;
   routes();
   thread_ = std::thread([this] { server_->listen_after_bind(); });

@@ -31,7 +31,8 @@ namespace testhost {
 
 class LauncherPageServer {
  public:
-  LauncherPageServer(HeadlessShell& shell, const LauncherRuntime& runtime, std::string pubkey, bool test_windows);
+  LauncherPageServer(HeadlessShell& shell, const LauncherRuntime& runtime, std::string pubkey,
+                     bool test_windows);
   ~LauncherPageServer();
 
   // Binds 127.0.0.1:port (0 = any free port); answers the bound port, or 0 when binding failed.
