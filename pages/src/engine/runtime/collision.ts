@@ -29,6 +29,7 @@ export function currentFrame(inst: Inst): Json | null {
 
 function hitboxPoints(inst: Inst, which: number): number[][] {
   const boxes: Json[] = Array.isArray(inst.hb) ? inst.hb : [];
+  if (!boxes.length) return UNIT_RECT;
   const box = (which && boxes.find((b) => b && b.id === which)) || boxes[0];
   let pts: Json = box?.pts;
   const frame = currentFrame(inst);
@@ -115,46 +116,50 @@ export function shapesTouch(a: Shape, b: Shape): boolean {
   return pointInPoly(bx, by, p) || pointInPoly(ax, ay, q);
 }
 
-// Pairs between two instance lists. Uses a uniform grid over the second list so that hundreds
-// of instances testing each other stay near-linear.
+// Pairs between two instance lists, visited in no particular order. Uses a uniform grid over the
+// second list so that hundreds of instances testing each other stay near-linear. Each shape sits
+// in the cell of its top-left corner; cells are at least as large as any shape, so a shape that
+// overlaps another has its corner in the other's cells or in the row/column before them. When
+// both lists are the same (a type against itself), each pair is tested once: the test is
+// symmetric.
 export function touchingPairs(as: Inst[], hbA: number, bs: Inst[], hbB: number, visit: (a: Inst, b: Inst) => void): void {
   const shapesB = bs.map((b) => worldShape(b, hbB));
+  const same = as === bs && hbA === hbB;
   let cell = 0;
   for (const s of shapesB) cell = Math.max(cell, s.maxX - s.minX, s.maxY - s.minY);
   cell = Math.max(16, cell);
   const grid = new Map<number, number[]>();
   const keyOf = (cx: number, cy: number) => cx * 73856093 + cy * 19349663;
-  shapesB.forEach((s, i) => {
-    const cx = Math.floor(s.minX / cell), cy = Math.floor(s.minY / cell);
-    const k = keyOf(cx, cy);
+  for (let i = 0; i < shapesB.length; i++) {
+    const s = shapesB[i];
+    const k = keyOf(Math.floor(s.minX / cell), Math.floor(s.minY / cell));
     const l = grid.get(k);
     if (l) l.push(i);
     else grid.set(k, [i]);
-  });
-  for (const a of as) {
-    const sa = worldShape(a, hbA);
+  }
+  const test = (ai: number, a: Inst, sa: Shape, i: number) => {
+    if (same && i <= ai) return;
+    const b = bs[i];
+    if (b === a || !shapesTouch(sa, shapesB[i])) return;
+    visit(a, b);
+    if (same) visit(b, a);
+  };
+  for (let ai = 0; ai < as.length; ai++) {
+    const a = as[ai];
+    const sa = same ? shapesB[ai] : worldShape(a, hbA);
     const x0 = Math.floor(sa.minX / cell) - 1, x1 = Math.floor(sa.maxX / cell);
     const y0 = Math.floor(sa.minY / cell) - 1, y1 = Math.floor(sa.maxY / cell);
-    let hits: number[] = [];
     const cells = (x1 - x0 + 1) * (y1 - y0 + 1);
     if (!(cells <= grid.size)) {
       // Very large (or non-finite) shapes: scanning every candidate is cheaper than the cells.
-      hits = shapesB.map((_, i) => i);
-    } else {
-      for (let cx = x0; cx <= x1; cx++) {
-        for (let cy = y0; cy <= y1; cy++) {
-          const l = grid.get(keyOf(cx, cy));
-          if (l) for (const i of l) hits.push(i);
-        }
-      }
-      hits.sort((x, y) => x - y);
+      for (let i = 0; i < shapesB.length; i++) test(ai, a, sa, i);
+      continue;
     }
-    for (let h = 0; h < hits.length; h++) {
-      const i = hits[h];
-      if (h > 0 && hits[h - 1] === i) continue;
-      const b = bs[i];
-      if (b === a) continue;
-      if (shapesTouch(sa, shapesB[i])) visit(a, b);
+    for (let cx = x0; cx <= x1; cx++) {
+      for (let cy = y0; cy <= y1; cy++) {
+        const l = grid.get(keyOf(cx, cy));
+        if (l) for (let h = 0; h < l.length; h++) test(ai, a, sa, l[h]);
+      }
     }
   }
 }

@@ -2,6 +2,7 @@
 // with the right instance as `self`.
 import type { VynContext } from '../vyn/context';
 import { fieldValue, textFieldValue, toNumber } from './expr';
+import { fieldReader, type FieldReader } from './field_reader';
 import type { CItem, Inst, Json, Sol } from './types';
 import type { World } from './world';
 
@@ -9,9 +10,18 @@ export function ctxOf(w: World, sol: Sol | null, self: Inst | null = null): VynC
   return { W: w, sol, self };
 }
 
+// The item's reader for this key, remade when the stored text has changed since.
+function reader(item: CItem, key: string, raw: Json): FieldReader {
+  const fx = (item.fx ??= Object.create(null) as Record<string, FieldReader>);
+  let r = fx[key];
+  if (r === undefined || r.raw !== raw) fx[key] = r = fieldReader(raw);
+  return r;
+}
+
 export function field(w: World, item: CItem, key: string, sol: Sol | null, self: Inst | null = null, dflt: Json = ''): Json {
   const raw = item.p[key];
-  return fieldValue(raw === undefined || raw === null ? dflt : raw, ctxOf(w, sol, self));
+  if (raw === undefined || raw === null) return fieldValue(dflt, ctxOf(w, sol, self));
+  return reader(item, key, raw).read(ctxOf(w, sol, self));
 }
 
 export function num(w: World, item: CItem, key: string, sol: Sol | null, self: Inst | null = null, dflt: Json = 0): number {
@@ -57,5 +67,6 @@ export function pickOnly(item: CItem, sol: Sol, list: Inst[]): boolean {
 // Runs once per picked instance with that instance as `self`.
 export function forEachPicked(w: World, item: CItem, sol: Sol, fn: (inst: Inst) => void): void {
   if (!item.target) return;
-  for (const inst of w.picked(sol, item.target).slice()) fn(inst);
+  // Picked lists are never changed in place (creation appends to the scene, not to them).
+  for (const inst of w.picked(sol, item.target)) fn(inst);
 }

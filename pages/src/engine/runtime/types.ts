@@ -2,6 +2,7 @@
 // the world. Plain data, no DOM.
 
 import type { VynCallFrame, VynInstance } from '../vyn/context';
+import type { FieldReader } from './field_reader';
 
 export type Value = number | string;
 // Any JSON node of the project document; the runtime reads it defensively.
@@ -29,6 +30,8 @@ export interface CItem {
   label: string;
   // Per compiled condition and run: timers, "once" sets …
   st: Record<string, Json>;
+  // Field readers by parameter key, made on first use (see field_reader.ts).
+  fx?: Record<string, FieldReader>;
 }
 
 export interface CEvent {

@@ -71,10 +71,15 @@ export class World implements VynWorld {
   }
 
   // ---- instance index and picking ----------------------------------------------------------
+  // Live lists by type key, valid while every layer is enabled (then liveness only depends on
+  // the index and the `dead`/`gone` flags, which are checked again on each use).
+  private live = new Map<string, Inst[]>();
+
   private ensureIndex(): void {
     const arr = this.rs.instances;
     if (arr === this.indexArray && arr.length === this.indexLen && this.rs.version === this.indexVersion) return;
     this.index.clear();
+    this.live.clear();
     for (const inst of arr) this.addToIndex(inst);
     this.indexArray = arr;
     this.indexLen = arr.length;
@@ -96,6 +101,8 @@ export class World implements VynWorld {
     this.ensureIndex();
     this.rs.instances.push(inst);
     this.addToIndex(inst);
+    this.live.delete(inst.tid);
+    if (inst.fam != null) this.live.delete('t' + inst.fam);
     this.indexLen = this.rs.instances.length;
   }
 
@@ -105,12 +112,20 @@ export class World implements VynWorld {
   }
 
   // Live: of that type (or family), not dead, not on a disabled layer, in scene order.
+  // The list returned is shared: callers never change it in place.
   liveInstances(key: string): Inst[] {
     this.ensureIndex();
     const all = this.index.get(key);
     if (!all) return [];
-    const off = this.rs.layers.some((l) => !l.enabled);
-    return all.filter((i) => !i.dead && !i.gone && (!off || this.layerEnabled(i.layer)));
+    const layers = this.rs.layers;
+    for (let k = 0; k < layers.length; k++) {
+      if (!layers[k].enabled) return all.filter((i) => !i.dead && !i.gone && this.layerEnabled(i.layer));
+    }
+    const cached = this.live.get(key);
+    if (cached && !cached.some(isOut)) return cached;
+    const list = all.some(isOut) ? all.filter((i) => !isOut(i)) : all.slice();
+    this.live.set(key, list);
+    return list;
   }
 
   picked(sol: Sol | null, key: string): Inst[] {
@@ -157,6 +172,8 @@ export class World implements VynWorld {
     return this.callUser(fn, args, ctx);
   }
 }
+
+const isOut = (i: Inst): boolean => !!(i.dead || i.gone);
 
 function addType(w: World, e: TypeEntry): void {
   if (!w.typesByKey.has(e.key)) w.typesByKey.set(e.key, e);
