@@ -201,6 +201,43 @@ describe('update sweep', () => {
   });
 });
 
+describe('guards', () => {
+  it('ignores sweeps while an install waits on its failure dialog', async () => {
+    w.product('engine', '1.0.0');
+    w.installRefusal = 'Producto desconocido';
+    let close = () => {};
+    const deps = w.deps();
+    deps.screen.failure = () => new Promise<void>((r) => { close = r; });
+    checker = new UpdateChecker(deps);
+    checker.pubkey = signer.publicPem;
+    w.publish({ id: 'engine', version: '1.1.0' });
+    const sweep = checker.checkAll();
+    while (!checker.upBusy || w.commands('install_product').length === 0) await new Promise((r) => setTimeout(r, 5));
+    await new Promise((r) => setTimeout(r, 20));
+    const lists = w.commands('list_products').length;
+    await checker.checkAll(true);
+    await checker.tick();
+    expect(w.commands('list_products')).toHaveLength(lists);
+    close();
+    await sweep;
+    expect(checker.upBusy).toBe(false);
+  });
+
+  it('sweeps on focus only after a minute without a check', async () => {
+    w.product('engine', '1.0.0');
+    await checker.checkAll();
+    const lists = () => w.commands('list_products').length;
+    const before = lists();
+    w.clock += 60_000;
+    checker.onFocus();
+    expect(lists()).toBe(before);
+    w.clock += 1;
+    checker.onFocus();
+    await new Promise((r) => setTimeout(r, 50));
+    expect(lists()).toBe(before + 1);
+  });
+});
+
 describe('schedule tick', () => {
   it('installs a pending release once its product has closed, and reminds at most every minute', async () => {
     const p = w.product('engine', '1.0.0', { running: true });
