@@ -17,11 +17,15 @@ export function projectFileTooLarge(bytes: number): string | null {
   );
 }
 
+// A picker may list file endings instead of (or beside) media types; both say what it accepts.
+const AUDIO_ENDINGS = new Set(['.mp3', '.wav', '.ogg', '.oga', '.opus', '.m4a', '.aac', '.flac', '.weba']);
+const IMAGE_ENDINGS = new Set(['.png', '.jpg', '.jpeg', '.webp', '.bmp', '.svg', '.avif', '.ico', '.gif', '.gpl', '.pal']);
+
 /** Limit in MB of a picker by its `accept` list: audio 30, images/.gif/.gpl/.pal 25, else none. */
 export function pickerLimitMb(accept: string): number | null {
   const parts = accept.toLowerCase().split(',').map((s) => s.trim());
-  if (parts.some((p) => p.startsWith('audio/'))) return AUDIO_LIMIT_MB;
-  if (parts.some((p) => p.startsWith('image/') || p === '.gif' || p === '.gpl' || p === '.pal')) return IMAGE_LIMIT_MB;
+  if (parts.some((p) => p.startsWith('audio/') || AUDIO_ENDINGS.has(p))) return AUDIO_LIMIT_MB;
+  if (parts.some((p) => p.startsWith('image/') || IMAGE_ENDINGS.has(p))) return IMAGE_LIMIT_MB;
   return null;
 }
 

@@ -31,6 +31,12 @@ const isNum = (v: unknown): v is number => typeof v === 'number' && Number.isFin
 const positive = (v: unknown, d: number) => (isNum(v) && v > 0 ? v : d);
 const text = (v: unknown, d: string) => (typeof v === 'string' && v !== '' ? v : d);
 
+/** Ids are handed out by adding 1 to `next`. Past 2^53 that addition stops changing the number, so
+ * every new record would get the same id. An id or `next` that large (only a hand-made file has
+ * one) is left where it is but not counted: allocation stays in the range where ids are unique. */
+export const MAX_COUNTED_ID = 2 ** 52;
+const countable = (v: unknown): v is number => isNum(v) && v <= MAX_COUNTED_ID;
+
 /** Largest finite numeric `id` anywhere in the tree (0 when none). */
 function largestId(root: unknown): number {
   let max = 0;
@@ -41,7 +47,7 @@ function largestId(root: unknown): number {
       for (const x of v) if (typeof x === 'object' && x !== null) stack.push(x);
     } else if (isRec(v)) {
       const id = v.id;
-      if (isNum(id) && id > max) max = id;
+      if (countable(id) && id > max) max = id;
       for (const k in v) {
         const x = v[k];
         if (typeof x === 'object' && x !== null) stack.push(x);
@@ -84,7 +90,7 @@ function repairLayers(doc: Project, layout: Rec): Layer[] {
     ensureId(doc, layer);
     layer.name = text(layer.name, 'Layer');
     layer.vis = layer.vis !== false;
-    layer.lock = layer.lock === true;
+    layer.lock = !!layer.lock;
   }
   layout.layers = layers;
   if (!layers.some((l) => l.id === layout.active)) layout.active = layers[0].id;
@@ -181,7 +187,7 @@ function normaliseCore(input: unknown): Project {
   if (!(doc.layouts as Rec[]).length) throw new NormaliseError(NO_VALID_LAYOUTS);
 
   const p = doc as unknown as Project;
-  const stored = isNum(doc.next) ? Math.floor(doc.next) : 0;
+  const stored = countable(doc.next) ? Math.floor(doc.next) : 0;
   p.next = Math.max(stored, largestId(doc) + 1);
 
   for (const sheet of doc.sheets as Rec[]) repairEvents(sheet);

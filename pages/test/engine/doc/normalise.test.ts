@@ -55,8 +55,18 @@ describe('normalise: ids', () => {
     expect(p.next).toBe(902);
   });
 
-  it('keeps a stored next that is already larger, floored', () => {
-    expect(normalise(doc({ next: 50.7 })).next).toBe(50);
+  it.each([
+    ['a stored next that is already larger, floored', 50.7, [5], 50],
+    ['a fractional largest id', 1, [2.5], 3.5],
+    // Beyond 2^53, next + 1 === next: every new record would share one id.
+    ['ids too large to count past', 1, [1e300, 7], 8],
+    ['a stored next too large to count past', 1e300, [7], 8],
+  ])('next with %s', (_what, next, ids, expected) => {
+    const d = doc({ next });
+    d.layouts[0].objects = [...ids.map((id) => ({ id, name: 'A' })), { name: 'Nuevo' }];
+    const p = normalise(d);
+    expect(p.next).toBe((expected as number) + 1);
+    expect(p.layouts[0].objects.at(-1)!.id).toBe(expected);
   });
 
   it('finds ids deep inside module records', () => {
@@ -157,7 +167,7 @@ describe('normalise: layouts', () => {
     const [a, b] = p.layouts;
     expect([a.name, a.w, a.h, a.bg]).toEqual(['Layout', 1920, 1080, '#2a2d3a']);
     expect(a.layers.map((l) => [l.name, l.vis, l.lock])).toEqual([
-      ['Layer', true, false],
+      ['Layer', true, true],
       ['B', false, false],
     ]);
     expect(a.active).toBe(a.layers[0].id);

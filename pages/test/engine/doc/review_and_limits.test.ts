@@ -79,6 +79,8 @@ describe('import limits', () => {
     ['image/png,image/jpeg', 25],
     ['.gif', 25],
     ['.gpl,.pal', 25],
+    ['.mp3,.wav', 30],
+    ['.png, .JPG', 25],
     ['.json', null],
   ])('a picker accepting %s allows %s MB', (accept, limit) => {
     expect(pickerLimitMb(accept)).toBe(limit);
