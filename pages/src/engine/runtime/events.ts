@@ -71,8 +71,11 @@ export function runList(w: World, list: CEvent[], sol: Sol, pausedOnly = false):
   let lastFailed = false; // did the last non-else event run and fail?
   for (const ev of list) {
     if (w.frame?.returned) return;
-    if (!ev.enabled || ev.fn) continue;
-    if (pausedOnly && !ev.pauseAware) continue;
+    if (!ev.enabled || ev.fn || (pausedOnly && !ev.pauseAware)) {
+      // Skipped events did not run, so an `else` right after one has nothing to follow.
+      if (!ev.else) lastFailed = false;
+      continue;
+    }
     if (ev.grp) {
       if (w.groups.get(ev.gid!) !== false) runList(w, ev.subs, new Map(sol), pausedOnly);
       lastFailed = false;

@@ -70,6 +70,14 @@ export interface RunState {
   logTimes: Map<string, number>;
   version: number; // bumped whenever the instance array changes shape
   timers?: Map<string, unknown>; // named timers of the running layout
+  pauseAudio?: PauseAudio; // how the last pause request wants the audio treated
+}
+
+export interface PauseAudio {
+  mode: 'keep' | 'duck' | 'mute';
+  duck: number; // % of the volume while ducked
+  fade: number; // seconds
+  except: number | null; // track left playing as it is
 }
 
 export function emptyInput(held?: Set<string>): InputState {

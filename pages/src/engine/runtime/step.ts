@@ -1,6 +1,7 @@
 // One tick of the game: the core step (waits, events, module hooks) wrapped by the frame work
 // that follows it (end-of-frame removal, pause requests, input clearing, layout changes).
 import { scrollCamera } from './camera';
+import { fadeLayers } from './defs/layers';
 import { runDueWaits, runList, wireExpressionCalls } from './events';
 import { VIEW_H, VIEW_W, startLayout, warn, type Game, type RunState } from './state';
 import type { Inst } from './types';
@@ -8,19 +9,32 @@ import { buildWorld, type World } from './world';
 
 export const MAX_DT = 0.1;
 
+// Frame-rate cap: the smaller of the project's and light mode's when both are set, else whichever
+// is; 0 = none.
+export function frameCap(projectFps: number, lightFps: number): number {
+  const p = Number(projectFps) > 0 ? Number(projectFps) : 0;
+  const l = Number(lightFps) > 0 ? Number(lightFps) : 0;
+  return p && l ? Math.min(p, l) : p || l;
+}
+
+// With a cap, a frame that comes less than 1000 / cap − 1 ms after the last processed one is skipped.
+export function skipFrame(now: number, last: number, cap: number): boolean {
+  return last >= 0 && cap > 0 && now - last < 1000 / cap - 1;
+}
+
+// Sprites' animation clocks and particle systems advance only on enabled layers.
 function advanceAnimations(rs: RunState, dt: number): void {
+  const off = rs.layers.some((l) => !l.enabled) ? new Set(rs.layers.filter((l) => !l.enabled).map((l) => l.id)) : null;
   for (const inst of rs.instances) {
-    if (inst.dead) continue;
+    if (inst.dead || (off && off.has(inst.layer))) continue;
     if (inst.type === 'sprite' || inst.anims) inst._at = (Number(inst._at) || 0) + dt;
-    if (inst.type === 'particles') advanceParticles(rs, inst, dt);
+    if (inst.type === 'particles') advanceParticles(inst, dt);
   }
 }
 
 // Particle effects use an unseeded generator: they are decoration and must not shift the
 // seeded sequence that game logic depends on.
-function advanceParticles(rs: RunState, inst: Inst, dt: number): void {
-  const off = rs.layers.find((l) => l.id === inst.layer);
-  if (off && !off.enabled) return;
+function advanceParticles(inst: Inst, dt: number): void {
   const ps: { x: number; y: number; vx: number; vy: number; age: number }[] = (inst._ps ??= []);
   const life = Math.max(0.05, Number(inst.life) || 1.5);
   const g = Number(inst.gravity) || 0;
@@ -138,6 +152,7 @@ export function tick(game: Game, dtR: number, nowMs: number): RunState {
   guarded(game, 'eventos', () => coreStep(rs, dt));
   guarded(game, 'después del paso', () => game.hooks.afterStep?.(rs));
   if (!rs.paused) guarded(game, 'cámara', () => scrollCamera(rs, dt));
+  fadeLayers(rs.layers, dt);
   removeDead(rs);
   rs.clock.first = false;
   rs.clock.tick++;

@@ -120,6 +120,14 @@ export interface LayerState {
   enabled: boolean;
   op: number; // 0..1
   hiddenAtStart: boolean; // disabled only because it started invisible
+  fade?: LayerFade | null; // opacity moving towards a target over some seconds
   px: number;
   py: number;
+}
+
+export interface LayerFade {
+  from: number;
+  to: number;
+  t: number; // seconds elapsed
+  dur: number; // seconds
 }

@@ -39,7 +39,8 @@ export function viewPlan(rs: RunState): LayerView[] {
     else byLayer.set(inst.layer, [inst]);
   }
   for (const layer of rs.layers) {
-    if (!layer.vis || !layer.enabled || layer.op <= 0) continue;
+    // Only visibility and opacity decide drawing; a disabled layer is still shown, just not picked.
+    if (!layer.vis || layer.op <= 0) continue;
     const fixed = layer.px === 0 && layer.py === 0;
     const camX = fixed ? VIEW_W / 2 : cam.bx + ((cam.x - cam.bx) * layer.px) / 100;
     const camY = fixed ? VIEW_H / 2 : cam.by + ((cam.y - cam.by) * layer.py) / 100;

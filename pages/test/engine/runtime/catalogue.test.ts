@@ -114,6 +114,17 @@ describe('catalogue scenarios', () => {
       events: [ev([], [a('toggleVar', { var: 1 }), a('addVar', { var: 2, value: 'zz' }), a('randVar', { var: 3, min: '5', max: '5' })])],
       expect: { b: true, t: 'azz', r: 5 },
     },
+    {
+      name: 'layer opacity fades over the given seconds, also while paused; without a time it is set at once',
+      vars: vars(V('mid'), V('end'), V('now')), ticks: 80,
+      events: [
+        ev([c('start')], [a('layerOp', { lay: 10, op: '0', fade: '1' }), a('pause')]),
+        ev([c('isPaused'), c('cmpExpr', { a: '=tickcount', op: '=', b: '30' })], [a('setVar', { var: 1, value: '1' })], [ev([c('layerOpIs', { lay: 10, op: '=', value: '50' })], [a('setVar', { var: 1, value: '2' })])]),
+        ev([c('isPaused'), c('layerOpIs', { lay: 10, op: '=', value: '0' })], [a('setVar', { var: 2, value: '=tickcount' }), a('layerOp', { lay: 10, op: '40' })]),
+        ev([c('isPaused'), c('layerOpIs', { lay: 10, op: '=', value: '40' })], [a('setVar', { var: 3, value: '1' })]),
+      ],
+      expect: { mid: 2, end: 60, now: 1 },
+    },
   ];
 
   it.each(cases)('$name', ({ events, ticks, vars: vs, data, expect: want }) => {
@@ -131,6 +142,39 @@ describe('catalogue scenarios', () => {
     expect([r.rs.camera.x, r.rs.camera.y]).toEqual([960, 540]);
     r.step(1, { down: ['KeyD'] });
     expect([r.rs.camera.x, r.rs.camera.y]).toEqual([2500, 1500]);
+  });
+  it('a pause request records how the audio should behave while paused', () => {
+    const p = project({ events: [ev([c('start')], [a('pause', { audio: 2, fade: '1.5', trk: 4 })]), ev([c('isPaused'), c('keyHit', { key: 'KeyP' })], [a('togglePause')]), ev([c('notPaused'), c('keyHit', { key: 'KeyP' })], [a('togglePause')])] });
+    const r = new Runner(p).step(2);
+    expect([r.rs.paused, r.rs.pauseAudio]).toEqual([true, { mode: 'mute', duck: 30, fade: 1.5, except: 4 }]);
+    r.step(1, { down: ['KeyP'] }).step(1, { up: ['KeyP'] });
+    expect(r.rs.paused).toBe(false);
+    r.step(1, { down: ['KeyP'] });
+    expect([r.rs.paused, r.rs.pauseAudio]).toEqual([true, { mode: 'duck', duck: 30, fade: 0.3, except: null }]);
+  });
+});
+
+describe('frame loop', () => {
+  it.each([
+    [0, 0, 0], [30, 0, 30], [0, 45, 45], [60, 30, 30], [24, 30, 24], [-5, 30, 30],
+  ])('project fps %s with light-mode fps %s caps at %s', async (projectFps, lightFps, cap) => {
+    const { frameCap } = await import('../../../src/engine/runtime/step');
+    expect(frameCap(projectFps, lightFps)).toBe(cap);
+  });
+
+  it('with a cap, frames arriving sooner than 1000 / cap − 1 ms after the last one are skipped', async () => {
+    const { skipFrame } = await import('../../../src/engine/runtime/step');
+    expect([skipFrame(10, -1, 30), skipFrame(40, 10, 30), skipFrame(42.4, 10, 30), skipFrame(10.5, 10, 0)]).toEqual([false, true, false, false]);
+  });
+
+  it('sprites on a disabled layer keep their animation time; others advance', () => {
+    const p = project({
+      layers: [{ id: 10, name: 'L0', vis: true }, { id: 11, name: 'L1', vis: true }],
+      objects: [obj(1, 'A', 0, 0), obj(2, 'B', 0, 0, { layer: 11 })],
+      events: [ev([c('start')], [a('layerEn', { lay: 11, on: 0 })])],
+    });
+    const r = new Runner(p).step(31);
+    expect([r.live('A')[0]._at, r.live('B')[0]._at].map((t) => Math.round(t * 60))).toEqual([31, 1]);
   });
 });
 

@@ -64,6 +64,26 @@ describe('collision conditions', () => {
     expect(r.live('Bala').map((i) => i.uid)).toEqual([2]);
     expect(r.live('Roca').map((i) => i.w)).toEqual([1, 100]);
   });
+
+  it('"Al colisionar con (una vez)" picks, on the other side, only what the new contacts touch', () => {
+    const p = project({
+      objects: [obj(1, 'Bala', 0, 0), obj(2, 'Bala', 1000, 0, { tp: 1 }), obj(3, 'Roca', 50, 0), obj(4, 'Roca', 1050, 0, { tp: 3 })],
+      events: [
+        ev([c('keyHit', { key: 'KeyM' })], [a('setPos', { x: '1000', y: '0' }, 1)], [], {}),
+        ev([c('hitsOn', { other: 3 }, 1)], [a('addIV', { ivar: 5, value: '1' }, 3)]),
+      ],
+    });
+    p.layouts[0].objects[2].ivars = [{ id: 5, name: 'n', type: 'number', v: '0' }];
+    // First tick: both bullets touch for the first time. Then the second bullet jumps away and
+    // back, so only it makes a new contact: only the rock it touches counts it.
+    const r = new Runner(p).step();
+    expect(r.live('Roca').map((i) => i.iv.n)).toEqual([1, 1]);
+    r.rs.instances.find((i) => i.uid === 2)!.x = 5000;
+    r.step();
+    r.rs.instances.find((i) => i.uid === 2)!.x = 1000;
+    r.step();
+    expect(r.live('Roca').map((i) => i.iv.n)).toEqual([1, 2]);
+  });
 });
 
 describe('random', () => {

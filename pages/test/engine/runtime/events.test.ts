@@ -49,6 +49,27 @@ describe('picking', () => {
     });
     const r2 = new Runner(q).step();
     expect([r2.g('b'), r2.g('c')]).toEqual([0, 0]);
+    // Nor after an event that did not run: disabled, a function definition, or skipped by the pause.
+    for (const skipped of [
+      ev([c('cmpExpr', { a: '1', op: '=', b: '2' })], [], [], { enabled: false }),
+      ev([], [], [], { fn: 1, fid: 9, name: 'F', params: [] }),
+    ]) {
+      const s = project({
+        vars,
+        events: [ev([c('cmpExpr', { a: '1', op: '=', b: '2' })], []), skipped, ev([], [a('setVar', { var: 1, value: '5' })], [], { else: true })],
+      });
+      expect(new Runner(s).step().g('b')).toBe(0);
+    }
+    const paused = project({
+      vars,
+      events: [
+        ev([c('start')], [a('pause')]),
+        ev([c('isPaused'), c('cmpExpr', { a: '1', op: '=', b: '2' })], []), // pause-aware, fails
+        ev([c('cmpExpr', { a: '1', op: '=', b: '2' })], []), // not run while paused
+        ev([c('isPaused')], [a('addVar', { var: 1, value: '1' })], [], { else: true }),
+      ],
+    });
+    expect(new Runner(paused).step(3).g('b')).toBe(0);
   });
 
   it('merges the picked lists of successful OR alternatives and runs the actions once', () => {
@@ -232,6 +253,9 @@ describe('view', () => {
     const plan = () => viewPlan(r.rs).map((l) => [l.layer.name, l.fixed, l.objects.map((i) => i.id)]);
     expect(plan()).toEqual([['L0', false, [1]], ['HUD', true, [5]]]);
     r.step(1, { down: ['KeyE'] });
+    expect(plan()).toEqual([['L0', false, [1]], ['Oculto', false, [2]], ['HUD', true, [5]]]);
+    // Disabling a visible layer stops picking its objects, not drawing them.
+    r.rs.layers[0].enabled = false;
     expect(plan()).toEqual([['L0', false, [1]], ['Oculto', false, [2]], ['HUD', true, [5]]]);
   });
 });

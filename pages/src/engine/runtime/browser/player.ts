@@ -4,7 +4,7 @@ import '../defs/index';
 import { checkLayout } from '../check';
 import { doubleClick, keyDown, keyUp, mouseDown, mouseUp, pointerMove, wheel } from '../input';
 import { createGame, VIEW_H, VIEW_W, type Game } from '../state';
-import { MAX_DT, tick } from '../step';
+import { frameCap, MAX_DT, skipFrame, tick } from '../step';
 import type { Json } from '../types';
 import { drawRun, viewScale } from './draw';
 
@@ -18,6 +18,7 @@ export interface PlayerOptions {
   layoutId?: number;
   editor?: boolean; // Esc stops the game, the HUD shows the seed
   lightFactor?: number; // canvas resolution factor of light mode
+  lightFps?: number; // frame-rate cap of light mode (0 or absent = none)
   onStop?: () => void;
 }
 
@@ -104,16 +105,11 @@ export class Player {
     }, { passive: false });
   }
 
-  private cap(): number {
-    const fps = Number(this.game.project.fps) || 0;
-    return fps > 0 ? fps : 0;
-  }
 
   private frame(now: number): void {
     if (this.stopped) return;
     this.raf = requestAnimationFrame((t) => this.frame(t));
-    const cap = this.cap();
-    if (this.last >= 0 && cap > 0 && now - this.last < 1000 / cap - 1) return;
+    if (skipFrame(now, this.last, frameCap(this.game.project.fps, this.opts.lightFps ?? 0))) return;
     const dtR = this.last < 0 ? 1 / 60 : Math.min(Math.max((now - this.last) / 1000, 0), MAX_DT);
     this.last = now;
     this.frames.push(now);

@@ -104,9 +104,31 @@ defineAction({ id: 'fnExit', s: 'sys', l: 'Salir de la función', ic: '⏏', cat
 
 // ---- pause -------------------------------------------------------------------------------------
 const PAUSE = 'Pausa';
-defineAction({ id: 'pause', s: 'sys', l: 'Pausar', ic: '⏸', cat: PAUSE }, (w) => void (w.rs.pauseReq = true));
+// What the audio does while paused: keep playing, duck to a level or mute, with a fade, optionally
+// leaving one track alone. The request is kept on the run state for the audio module.
+const AUDIO_MODES = ['keep', 'duck', 'mute'] as const;
+const pausePs = [
+  P.sel('audio', 'Audio durante la pausa', ['Seguir sonando', 'Bajar el volumen', 'Silenciar'], 1),
+  P.expr('duck', 'Volumen al bajar (%)', '30'),
+  P.expr('fade', 'Fundido (segundos)', '0.3'),
+  { k: 'trk', t: 'trk', l: 'Excepto la pista' },
+];
+function requestPause(w: World, it: CItem, sol: Sol, on: boolean): void {
+  w.rs.pauseReq = on;
+  if (!on) return;
+  const mode = AUDIO_MODES[idParam(it, 'audio') ?? 1] ?? 'duck';
+  const except = idParam(it, 'trk');
+  w.rs.pauseAudio = {
+    mode,
+    duck: Math.min(100, Math.max(0, num(w, it, 'duck', sol, null, 30))),
+    fade: Math.max(0, num(w, it, 'fade', sol, null, 0.3)),
+    except: except || null,
+  };
+}
+defineAction({ id: 'pause', s: 'sys', l: 'Pausar', ic: '⏸', ps: pausePs, cat: PAUSE }, (w, it, sol) => requestPause(w, it, sol, true));
 defineAction({ id: 'resume', s: 'sys', l: 'Reanudar', ic: '▶', cat: PAUSE }, (w) => void (w.rs.pauseReq = false));
-defineAction({ id: 'togglePause', s: 'sys', l: 'Alternar pausa', ic: '⏯', cat: PAUSE }, (w) => void (w.rs.pauseReq = !(w.rs.pauseReq ?? w.rs.paused)));
+defineAction({ id: 'togglePause', s: 'sys', l: 'Alternar pausa', ic: '⏯', ps: pausePs, cat: PAUSE }, (w, it, sol) =>
+  requestPause(w, it, sol, !(w.rs.pauseReq ?? w.rs.paused)));
 defineCondition({ id: 'isPaused', s: 'sys', l: 'Está en pausa', ic: '⏸', cat: PAUSE }, (w) => w.rs.paused);
 defineCondition({ id: 'notPaused', s: 'sys', l: 'No está en pausa', ic: '▶', cat: PAUSE }, (w) => !w.rs.paused);
 defineCondition({ id: 'onPause', s: 'sys', l: 'Al pausar', ic: '⏸', cat: PAUSE }, (w) => w.rs.pauseChanged === 'pause');

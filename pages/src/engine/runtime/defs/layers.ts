@@ -2,7 +2,7 @@
 // disabled layer are not picked) and opacity.
 import { defineAction, defineCondition } from '../registry';
 import { forEachPicked, idParam, num } from '../picking';
-import type { LayerState, CItem } from '../types';
+import type { CItem, LayerState } from '../types';
 import type { World } from '../world';
 import { P, compare, truthyParam } from './common';
 
@@ -33,8 +33,14 @@ defineAction({ id: 'layerEn', s: 'sys', l: 'Activar o desactivar layer', ic: '�
   if (l.enabled) l.vis = true;
   w.rs.version++;
 });
-defineAction({ id: 'layerOp', s: 'sys', l: 'Opacidad del layer', ic: '🗂', ps: [P.lay(), P.expr('op', 'Opacidad (%)', '100')], cat }, (w, it, sol) => {
-  layer(w, it).op = Math.min(1, Math.max(0, num(w, it, 'op', sol, null, 100) / 100));
+// With a fade time the opacity moves there over that many seconds (advanced by the frame loop,
+// also while paused); without one it is set at once. A new request replaces a running fade.
+defineAction({ id: 'layerOp', s: 'sys', l: 'Opacidad del layer', ic: '🗂', ps: [P.lay(), P.expr('op', 'Opacidad (%)', '100'), P.expr('fade', 'Fundido (segundos)', '0')], cat }, (w, it, sol) => {
+  const l = layer(w, it);
+  const to = Math.min(1, Math.max(0, num(w, it, 'op', sol, null, 100) / 100));
+  const dur = num(w, it, 'fade', sol, null, 0);
+  l.fade = dur > 0 && to !== l.op ? { from: l.op, to, t: 0, dur } : null;
+  if (!l.fade) l.op = to;
 });
 defineAction({ id: 'layerSet', s: 'sys', l: 'Parallax del layer', ic: '🗂', ps: [P.lay(), P.expr('px', 'Parallax X (%)', '100'), P.expr('py', 'Parallax Y (%)', '100')], cat }, (w, it, sol) => {
   const l = layer(w, it);
@@ -51,3 +57,18 @@ defineCondition({ id: 'layerVisible', s: 'sys', l: 'El layer está visible', ic:
 defineCondition({ id: 'layerEnabled', s: 'sys', l: 'El layer está activado', ic: '🗂', ps: [P.lay()], cat }, (w, it) => layer(w, it).enabled);
 defineCondition({ id: 'layerOpIs', s: 'sys', l: 'Comparar opacidad del layer', ic: '🗂', ps: [P.lay(), P.op(), P.expr('value', 'Opacidad (%)', '100')], cat }, (w, it, sol) =>
   compare(Math.round(layer(w, it).op * 100), it.p.op, num(w, it, 'value', sol)));
+
+// One frame of the running layer fades.
+export function fadeLayers(layers: LayerState[], dt: number): void {
+  for (const l of layers) {
+    const f = l.fade;
+    if (!f) continue;
+    f.t += Math.max(0, dt);
+    const k = Math.min(1, f.t / f.dur);
+    l.op = f.from + (f.to - f.from) * k;
+    if (k >= 1) {
+      l.op = f.to;
+      l.fade = null;
+    }
+  }
+}
