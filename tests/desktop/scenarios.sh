@@ -152,9 +152,37 @@ check "list_products reports the engine running" \
 sleep 3
 shot engine-window
 
+in_engine() {
+  node --no-warnings --experimental-websocket "$here/inspect.mjs" "127.0.0.1:$inspector_port" http://127.0.0.1:17871/ "$1" || true
+}
+check "the engine page cannot reach the Command Bridge" \
+  test "$(in_engine "fetch('voran://app/__ipc/list_products',{method:'POST',headers:{'content-type':'application/json'},body:'{}'}).then(r => r.status, () => 'refused')")" != 200
+play="fetch('/__vl/hello').then(r => r.json()).then(h => fetch('/__vl/play', {method: 'POST',
+  headers: {'x-vl': h.tok, 'x-vl-w': '320', 'x-vl-h': '240', 'x-vl-title': 'Mi%20juego'},
+  body: '<!doctype html><title>g</title><body style=\"background:#3a6\">juego</body>'})).then(r => r.status)"
+check "the engine page plays a game through its server" test "$(in_engine "$play")" = 200
+check "a game window opens" wait_for 20 window_shown "Mi juego"
+if window_shown "Mi juego"; then
+  eval "$(xdotool getwindowgeometry --shell "$(visible_window "Mi juego")")"
+  check "the game window is 1122 × 842 (320 × 240 on a 1920 × 1080 screen)" test "$WIDTH" = 1122 -a "$HEIGHT" = 842
+fi
+check "a second game replaces the first" test "$(in_engine "$play")" = 200
+sleep 2
+check "only one game window is open" test "$(xdotool search --onlyvisible --name '^Mi juego$' | wc -l)" = 1
+shot game-window
+check "the engine title follows the page" wait_for 5 window_shown "VORAN Engine · VORAN"
+download="(() => { const a = document.createElement('a'); a.href = URL.createObjectURL(new Blob(['hola'])); a.download = ' . prueba?.txt'; document.body.append(a); a.click(); return 1; })()"
+in_engine "$download" >/dev/null
+check "a download asks where to save it" wait_for 10 window_shown "Guardar como…"
+shot download-dialog
+wmctrl -i -c "$(visible_window "Guardar como…")" || true
+check "cancelling the download closes the dialog" wait_for 10 window_hidden "Guardar como…"
+check "a cancelled download stores nothing" test -z "$(ls -A "$HOME/Descargas")"
+
 echo "== closing the Engine brings the launcher back"
 wmctrl -i -c "$engine_window"
 check "the engine window goes away" wait_for 10 window_hidden "VORAN Engine · VORAN"
+check "the game window goes with it" wait_for 10 window_hidden "Mi juego"
 check "the Launcher Window comes back" wait_for 10 window_shown "VORAN Launcher"
 
 stop_launcher || { echo "  FAIL the launcher did not release its ports"; exit 1; }
