@@ -39,8 +39,8 @@ const cases: Case[] = [
 ];
 
 let sink: unknown;
-function rate(fn: () => unknown, ms = 400): number {
-  for (let i = 0; i < 20_000; i++) sink = fn(); // warm up
+/** One timed stretch of calls: calls per second. */
+function stretch(fn: () => unknown, ms: number): number {
   let n = 0;
   const start = performance.now();
   let now = start;
@@ -50,6 +50,15 @@ function rate(fn: () => unknown, ms = 400): number {
     now = performance.now();
   }
   return (n / (now - start)) * 1000;
+}
+
+/** Best of five stretches: the machine is shared, and the best stretch is the one least disturbed
+ * by other work, for both sides of a ratio alike. */
+function rate(fn: () => unknown, ms = 150): number {
+  for (let i = 0; i < 20_000; i++) sink = fn(); // warm up
+  let best = 0;
+  for (let round = 0; round < 5; round++) best = Math.max(best, stretch(fn, ms));
+  return best;
 }
 
 const fmt = (v: number) => (v / 1e6).toFixed(1).padStart(8) + ' M/s';

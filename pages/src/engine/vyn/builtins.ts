@@ -44,21 +44,61 @@ function extreme(a: VynValue[], pick: (x: number, y: number) => number): number 
   return m;
 }
 
+// Functions of numbers only. Besides the usual form over an argument list, they keep a form over
+// plain numbers, which a compiled call with exactly that many arguments uses directly (no argument
+// array). Both forms convert each argument with toNum, so they give the same result.
+export type Numeric = (...xs: number[]) => number;
+const numericForms = new WeakMap<BuiltinFn, Map<number, Numeric>>();
+
+function addNumericForm(fn: BuiltinFn, arity: number, f: Numeric): void {
+  let forms = numericForms.get(fn);
+  if (!forms) numericForms.set(fn, (forms = new Map()));
+  forms.set(arity, f);
+}
+
+function numeric1(f: (x: number) => number): BuiltinFn {
+  const fn: BuiltinFn = (a) => f(n(a, 0));
+  addNumericForm(fn, 1, f as Numeric);
+  return fn;
+}
+
+function numeric2(f: (x: number, y: number) => number): BuiltinFn {
+  const fn: BuiltinFn = (a) => f(n(a, 0), n(a, 1));
+  addNumericForm(fn, 2, f as Numeric);
+  return fn;
+}
+
+function numeric3(f: (x: number, y: number, z: number) => number): BuiltinFn {
+  const fn: BuiltinFn = (a) => f(n(a, 0), n(a, 1), n(a, 2));
+  addNumericForm(fn, 3, f as Numeric);
+  return fn;
+}
+
+/** The plain-number form of a function for that many arguments, when it has one. */
+export function numericForm(fn: BuiltinFn, arity: number): Numeric | undefined {
+  return numericForms.get(fn)?.get(arity);
+}
+
+const minFn: BuiltinFn = (a) => extreme(a, Math.min);
+const maxFn: BuiltinFn = (a) => extreme(a, Math.max);
+addNumericForm(minFn, 2, Math.min as Numeric);
+addNumericForm(maxFn, 2, Math.max as Numeric);
+
 const arithmetic: Record<string, BuiltinFn> = {
-  abs: (a) => Math.abs(n(a, 0)),
-  min: (a) => extreme(a, Math.min),
-  max: (a) => extreme(a, Math.max),
-  floor: (a) => Math.floor(n(a, 0)),
-  round: (a) => Math.round(n(a, 0)),
-  ceil: (a) => Math.ceil(n(a, 0)),
-  sqrt: (a) => Math.sqrt(n(a, 0)),
-  sign: (a) => Math.sign(n(a, 0)),
-  exp: (a) => Math.exp(n(a, 0)),
-  ln: (a) => Math.log(n(a, 0)),
-  log10: (a) => Math.log10(n(a, 0)),
-  log: (a) => Math.log10(n(a, 0)),
-  pow: (a) => Math.pow(n(a, 0), n(a, 1)),
-  clamp: (a) => Math.min(Math.max(n(a, 0), n(a, 1)), n(a, 2)),
+  abs: numeric1(Math.abs),
+  min: minFn,
+  max: maxFn,
+  floor: numeric1(Math.floor),
+  round: numeric1(Math.round),
+  ceil: numeric1(Math.ceil),
+  sqrt: numeric1(Math.sqrt),
+  sign: numeric1(Math.sign),
+  exp: numeric1(Math.exp),
+  ln: numeric1(Math.log),
+  log10: numeric1(Math.log10),
+  log: numeric1(Math.log10),
+  pow: numeric2(Math.pow),
+  clamp: numeric3((v, lo, hi) => Math.min(Math.max(v, lo), hi)),
   int: (a) => {
     const v = leadingNumber(a[0] ?? 0);
     return v === v ? Math.trunc(v) : 0;
@@ -71,17 +111,17 @@ const arithmetic: Record<string, BuiltinFn> = {
     const f = Math.pow(10, Math.floor(n(a, 1)));
     return Math.round(n(a, 0) * f) / f;
   },
-  mod: (a) => posMod(n(a, 0), n(a, 1)),
+  mod: numeric2(posMod),
 };
 
 const trigonometry: Record<string, BuiltinFn> = {
-  sin: (a) => Math.sin(n(a, 0) * RAD),
-  cos: (a) => Math.cos(n(a, 0) * RAD),
-  tan: (a) => Math.tan(n(a, 0) * RAD),
-  asin: (a) => Math.asin(n(a, 0)) * DEG,
-  acos: (a) => Math.acos(n(a, 0)) * DEG,
-  atan: (a) => Math.atan(n(a, 0)) * DEG,
-  atan2: (a) => Math.atan2(n(a, 0), n(a, 1)) * DEG,
+  sin: numeric1((x) => Math.sin(x * RAD)),
+  cos: numeric1((x) => Math.cos(x * RAD)),
+  tan: numeric1((x) => Math.tan(x * RAD)),
+  asin: numeric1((x) => Math.asin(x) * DEG),
+  acos: numeric1((x) => Math.acos(x) * DEG),
+  atan: numeric1((x) => Math.atan(x) * DEG),
+  atan2: numeric2((y, x) => Math.atan2(y, x) * DEG),
 };
 
 const geometry: Record<string, BuiltinFn> = {
@@ -89,7 +129,7 @@ const geometry: Record<string, BuiltinFn> = {
   distance: (a) => Math.hypot(n(a, 2) - n(a, 0), n(a, 3) - n(a, 1)),
   distance3d: (a) => Math.hypot(n(a, 3) - n(a, 0), n(a, 4) - n(a, 1), n(a, 5) - n(a, 2)),
   angle: (a) => posMod(Math.atan2(n(a, 3) - n(a, 1), n(a, 2) - n(a, 0)) * DEG, 360),
-  lerp: (a) => lerp(n(a, 0), n(a, 1), n(a, 2)),
+  lerp: numeric3(lerp),
   unlerp: (a) => (n(a, 2) - n(a, 0)) / (n(a, 1) - n(a, 0)),
   qarp: (a) => qarp(n(a, 0), n(a, 1), n(a, 2), n(a, 3)),
   cubic: (a) => lerp(qarp(n(a, 0), n(a, 1), n(a, 2), n(a, 4)), qarp(n(a, 1), n(a, 2), n(a, 3), n(a, 4)), n(a, 4)),

@@ -3,7 +3,7 @@
 // switch per node.
 
 import type { Sol, VynContext, VynInstance, VynValue } from './context';
-import { builtin, builtinsVersion, FunctionFailure, type BuiltinFn } from './builtins';
+import { builtin, builtinsVersion, FunctionFailure, numericForm, type BuiltinFn, type Numeric } from './builtins';
 import { dataMethod, dataProperty } from './data';
 import { VynError } from './errors';
 import { parse } from './parse';
@@ -78,37 +78,115 @@ function compileBinary(node: BinaryNode): Compiled {
       return (c) => (looseEq(l(c), r(c)) ? 1 : 0);
     case '!=':
       return (c) => (looseEq(l(c), r(c)) ? 0 : 1);
+    // Two numbers (the usual case) compare directly; the shared rules handle texts.
     case '<':
-      return (c) => (lessThan(l(c), r(c)) ? 1 : 0);
+      return (c) => {
+        const a = l(c);
+        const b = r(c);
+        if (typeof a === 'number' && typeof b === 'number') return a < b ? 1 : 0;
+        return lessThan(a, b) ? 1 : 0;
+      };
     case '>':
       return (c) => {
         const a = l(c);
-        return lessThan(r(c), a) ? 1 : 0;
+        const b = r(c);
+        if (typeof a === 'number' && typeof b === 'number') return a > b ? 1 : 0;
+        return lessThan(b, a) ? 1 : 0;
       };
     case '<=':
-      return (c) => (lessOrEqual(l(c), r(c)) ? 1 : 0);
+      return (c) => {
+        const a = l(c);
+        const b = r(c);
+        if (typeof a === 'number' && typeof b === 'number') return a <= b ? 1 : 0;
+        return lessOrEqual(a, b) ? 1 : 0;
+      };
     default: // '>='
       return (c) => {
         const a = l(c);
-        return lessOrEqual(r(c), a) ? 1 : 0;
+        const b = r(c);
+        if (typeof a === 'number' && typeof b === 'number') return a >= b ? 1 : 0;
+        return lessOrEqual(b, a) ? 1 : 0;
       };
   }
 }
 
+/** Evaluates a call's arguments left to right into a fresh array. The common small counts build
+ * the array as a literal: a packed array, which the functions then read faster than one made with
+ * `new Array(n)` and filled (a holey array). */
+function compileArgs(nodes: Node[]): (c: VynContext) => VynValue[] {
+  const args = nodes.map(compileNode);
+  const [a, b, d, e] = args;
+  switch (args.length) {
+    case 0:
+      return () => [];
+    case 1:
+      return (c) => [a(c)];
+    case 2:
+      return (c) => {
+        const x = a(c);
+        return [x, b(c)];
+      };
+    case 3:
+      return (c) => {
+        const x = a(c);
+        const y = b(c);
+        return [x, y, d(c)];
+      };
+    case 4:
+      return (c) => {
+        const x = a(c);
+        const y = b(c);
+        const z = d(c);
+        return [x, y, z, e(c)];
+      };
+    default:
+      return (c) => {
+        const values: VynValue[] = [];
+        for (let i = 0; i < args.length; i++) values.push(args[i](c));
+        return values;
+      };
+  }
+}
+
+/** A call of a plain-number function form with one to three arguments; undefined otherwise. */
+function numericCall(args: Compiled[], f: Numeric): Compiled | undefined {
+  const [a, b, d] = args;
+  switch (args.length) {
+    case 1:
+      return (c) => f(toNum(a(c)));
+    case 2:
+      return (c) => {
+        const x = toNum(a(c));
+        return f(x, toNum(b(c)));
+      };
+    case 3:
+      return (c) => {
+        const x = toNum(a(c));
+        const y = toNum(b(c));
+        return f(x, y, toNum(d(c)));
+      };
+  }
+  return undefined;
+}
+
 function compileCall(node: CallNode): Compiled {
   const args = node.a.map(compileNode);
-  const count = args.length;
+  const argsOf = compileArgs(node.a);
   const lower = node.f.toLowerCase();
   // Looked up again only when a module has registered functions since the last call.
   let fn: BuiltinFn | undefined;
+  let direct: Compiled | undefined;
   let seen = -1;
+  const lookUp = () => {
+    seen = builtinsVersion();
+    fn = builtin(lower);
+    const form = fn && numericForm(fn, args.length);
+    direct = form ? numericCall(args, form) : undefined;
+  };
   return (c) => {
-    const values: VynValue[] = new Array(count);
-    for (let i = 0; i < count; i++) values[i] = args[i](c);
-    if (seen !== builtinsVersion()) {
-      seen = builtinsVersion();
-      fn = builtin(lower);
-    }
+    if (seen !== builtinsVersion()) lookUp();
+    if (direct) return direct(c);
+    const values = argsOf(c);
     if (fn) {
       try {
         return fn(values, c);
@@ -178,6 +256,22 @@ function isParamKey(c: VynContext, name: string): boolean {
   return !!param && param.kind === 'obj';
 }
 
+/** Reader of `Object.Name` on an instance: a built-in property, else an instance variable (exact
+ * name, then any case); undefined when the instance has neither. */
+function propertyReader(prop: string): (inst: VynInstance, W: VynContext['W']) => VynValue | undefined {
+  const getter = instanceGetter(prop.toLowerCase());
+  if (getter) return getter;
+  return (inst) => {
+    // Fast path for the usual case: variables in a plain object under their exact name.
+    const iv = inst.iv;
+    if (iv !== null && typeof iv === 'object' && Object.hasOwn(iv, prop)) {
+      const v = iv[prop];
+      if (typeof v === 'number' || typeof v === 'string') return v;
+    }
+    return instanceVariable(inst, prop);
+  };
+}
+
 function compileDotted(node: RefNode): Compiled {
   const idx = node.idx ? compileNode(node.idx) : undefined;
   const [name, second] = node.path;
@@ -187,13 +281,44 @@ function compileDotted(node: RefNode): Compiled {
   const rest = node.path.slice(1);
   const isSelf = !idx && lowerName === 'self';
   const dataCandidate = size === 2 && !idx;
-  const getter = size === 2 ? instanceGetter(lowerSecond) : undefined;
+  const isCount = size === 2 && lowerSecond === 'count';
+  const isPickedCount = size === 2 && lowerSecond === 'pickedcount';
+  const read = size === 2 ? propertyReader(second) : undefined;
   const noSuchProperty = `${name} no tiene la propiedad o variable «${rest.join('.')}»`;
 
-  const instanceOf = (c: VynContext): VynInstance | VynValue => {
-    if (isSelf) {
-      if (!c.self) throw new VynError('Self necesita un objeto', node.ps[0]);
-      return c.self;
+  /** The value once the instance is known: a property (two names) or a behaviour value (three). */
+  const valueOf = (inst: VynInstance, c: VynContext): VynValue => {
+    if (read) {
+      const v = read(inst, c.W);
+      if (v !== undefined) return v;
+      throw new VynError(noSuchProperty, node.at);
+    }
+    if (size === 3) return failing(node.at, () => behaviourValue(inst, name, second, node.path[2], c.W));
+    throw new VynError(noSuchProperty, node.at);
+  };
+
+  /** `Data.Property` comes first when the name is an array or dictionary. */
+  const dataValue = (c: VynContext): VynValue | undefined => {
+    const ds = c.W.data.get(lowerName);
+    return ds ? failing(node.at, () => dataProperty(ds, name, second)) : undefined;
+  };
+
+  if (isSelf) {
+    return (c) => {
+      if (dataCandidate && c.W.data.size) {
+        const v = dataValue(c);
+        if (v !== undefined) return v;
+      }
+      const self = c.self;
+      if (!self) throw new VynError('Self necesita un objeto', node.ps[0]);
+      return valueOf(self, c);
+    };
+  }
+
+  return (c) => {
+    if (dataCandidate && c.W.data.size) {
+      const v = dataValue(c);
+      if (v !== undefined) return v;
     }
     const key = selectedKey(c, name, lowerName);
     if (key === undefined) {
@@ -201,36 +326,17 @@ function compileDotted(node: RefNode): Compiled {
       if (!sys) throw new VynError(`objeto inexistente: ${name}`, node.ps[0]);
       return failing(node.at, () => systemObjectValue(sys, name, rest, c.W));
     }
-    if (size === 2 && lowerSecond === 'count') {
-      return isParamKey(c, name) ? pickedList(c, key).length : c.W.liveInstances(key).length;
-    }
-    if (size === 2 && lowerSecond === 'pickedcount') return pickedList(c, key).length;
+    if (isCount) return isParamKey(c, name) ? pickedList(c, key).length : c.W.liveInstances(key).length;
+    if (isPickedCount) return pickedList(c, key).length;
     const list = pickedList(c, key);
     if (idx) {
       const i = Math.floor(toNum(idx(c)));
       const inst = list[i < 0 ? list.length + i : i];
       if (!inst) throw new VynError(`no existe la instancia ${name}(${i})`, node.at);
-      return inst;
+      return valueOf(inst, c);
     }
     if (!list.length) throw new VynError(`no hay instancias seleccionadas de ${name}`, node.at);
-    return list[0];
-  };
-
-  return (c) => {
-    if (dataCandidate && c.W.data.size) {
-      const ds = c.W.data.get(lowerName);
-      if (ds) return failing(node.at, () => dataProperty(ds, name, second));
-    }
-    const found = instanceOf(c);
-    if (typeof found !== 'object') return found;
-    if (size === 2) {
-      if (getter) return getter(found, c.W);
-      const iv = instanceVariable(found, second);
-      if (iv !== undefined) return iv;
-      throw new VynError(noSuchProperty, node.at);
-    }
-    if (size === 3) return failing(node.at, () => behaviourValue(found, name, second, node.path[2], c.W));
-    throw new VynError(noSuchProperty, node.at);
+    return valueOf(list[0], c);
   };
 }
 
@@ -294,17 +400,23 @@ function asVynError(e: unknown, at: Range): unknown {
   return e;
 }
 
-/** Evaluates a parsed tree: a number or a text (booleans are 1 and 0), or a VynError. */
-export function evaluate(tree: Node, ctx: VynContext): VynValue {
-  if (active >= MAX_ACTIVE) throw new VynError(RUNAWAY, tree.at);
+/** Runs a tree's closure (from `compile`) with the guards of `evaluate`: nesting limit, and engine
+ * failures that input can provoke reported as VYN errors on `at` (the tree's range). */
+export function runCompiled(fn: Compiled, at: Range, ctx: VynContext): VynValue {
+  if (active >= MAX_ACTIVE) throw new VynError(RUNAWAY, at);
   active++;
   try {
-    return compileNode(tree)(ctx);
+    return fn(ctx);
   } catch (e) {
-    throw asVynError(e, tree.at);
+    throw asVynError(e, at);
   } finally {
     active--;
   }
+}
+
+/** Evaluates a parsed tree: a number or a text (booleans are 1 and 0), or a VynError. */
+export function evaluate(tree: Node, ctx: VynContext): VynValue {
+  return runCompiled(compileNode(tree), tree.at, ctx);
 }
 
 /** The closure for a tree, for callers that evaluate the same field many times. */

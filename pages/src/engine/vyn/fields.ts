@@ -3,8 +3,9 @@
 
 import type { VynContext, VynValue } from './context';
 import { VynError } from './errors';
-import { evaluateText } from './evaluate';
-import { PARSE_CACHE_LIMIT } from './parse';
+import { compile, evaluateText, runCompiled } from './evaluate';
+import { parse, PARSE_CACHE_LIMIT } from './parse';
+import type { Node } from './tree';
 import { frameParam, globalByName } from './references';
 import { looseEq, lessOrEqual, lessThan, toNum, toText, toValue } from './values';
 
@@ -16,13 +17,17 @@ const LOOKS_LIKE_MEMBER = /^[A-Za-z_][A-Za-z0-9_]*\s*[.(]/;
 const EXPRESSION_CHARS = /^[\p{L}\p{Nd}\s_.+\-*/%(),<>^?:&|=!"']*$/u;
 const DECIMAL = /^-?\d+(\.\d+)?$/;
 
-/** Evaluates the text after a leading `=`; error ranges point into the whole field. */
-function evaluateAfterEquals(text: string, ctx: VynContext): VynValue {
+/** Moves a VYN error found in the text after the `=` at `eq` so its range points into the field. */
+function shifted(e: VynError, eq: number): VynError {
+  return new VynError(e.message, [e.at[0] + eq + 1, e.at[1] + eq + 1]);
+}
+
+/** Evaluates the text after the `=` at `eq`; error ranges point into the whole field. */
+function evaluateAfterEquals(text: string, ctx: VynContext, eq = 0): VynValue {
   try {
-    return evaluateText(text.slice(1), ctx);
+    return evaluateText(text.slice(eq + 1), ctx);
   } catch (e) {
-    if (e instanceof VynError) throw new VynError(e.message, [e.at[0] + 1, e.at[1] + 1]);
-    throw e;
+    throw e instanceof VynError ? shifted(e, eq) : e;
   }
 }
 
@@ -44,40 +49,82 @@ function tryEvaluate(text: string, ctx: VynContext): VynValue | undefined {
   }
 }
 
-type FieldKind = 'equals' | 'name' | 'expression' | 'text';
+/** Reads one field text's value in a context. */
+export type FieldReader = (ctx: VynContext) => unknown;
 
-/** Which rule a field text falls under; fields are evaluated every tick, so the answer is kept
- * (emptied like the parse cache). */
-const kinds = new Map<string, FieldKind>();
-
-function fieldKind(raw: string): FieldKind {
-  let kind = kinds.get(raw);
-  if (kind === undefined) {
-    if (raw.startsWith('=')) kind = 'equals';
-    else if (BARE_IDENTIFIER.test(raw)) kind = 'name';
-    else if (LOOKS_LIKE_EXPRESSION.test(raw) && EXPRESSION_CHARS.test(raw)) kind = 'expression';
-    else kind = 'text';
-    if (kinds.size > PARSE_CACHE_LIMIT) kinds.clear();
-    kinds.set(raw, kind);
+/** The tree of `src`, or the parse error. */
+function parsed(src: string): Node | VynError {
+  try {
+    return parse(src);
+  } catch (e) {
+    if (e instanceof VynError) return e;
+    throw e;
   }
-  return kind;
+}
+
+/** `=expression`: evaluated, errors propagate with ranges inside the whole field. */
+function equalsReader(raw: string): FieldReader {
+  const tree = parsed(raw.slice(1));
+  if (tree instanceof VynError) {
+    const error = shifted(tree, 0);
+    return () => {
+      throw new VynError(error.message, error.at);
+    };
+  }
+  const fn = compile(tree);
+  const at = tree.at;
+  return (ctx) => {
+    try {
+      return runCompiled(fn, at, ctx);
+    } catch (e) {
+      throw e instanceof VynError ? shifted(e, 0) : e;
+    }
+  };
+}
+
+/** Looks like an expression: its value when that is a finite number, else (errors too) the text. */
+function expressionReader(raw: string): FieldReader {
+  const tree = parsed(raw);
+  if (tree instanceof VynError) return () => raw;
+  const fn = compile(tree);
+  const at = tree.at;
+  return (ctx) => {
+    let v: VynValue;
+    try {
+      v = runCompiled(fn, at, ctx);
+    } catch {
+      return raw;
+    }
+    return typeof v === 'number' && Number.isFinite(v) ? v : raw;
+  };
+}
+
+function makeReader(raw: string): FieldReader {
+  if (raw.startsWith('=')) return equalsReader(raw);
+  if (BARE_IDENTIFIER.test(raw)) return (ctx) => namedValue(raw, ctx) ?? raw;
+  if (LOOKS_LIKE_EXPRESSION.test(raw) && EXPRESSION_CHARS.test(raw)) return expressionReader(raw);
+  return () => raw;
+}
+
+/** Which rule a field text falls under, settled once with its parse: fields are read every tick.
+ * Emptied like the parse cache. */
+const readers = new Map<string, FieldReader>();
+
+/** The field rule for one raw field, as a closure a caller can keep and call per instance. */
+export function compileField(raw: unknown): FieldReader {
+  if (typeof raw !== 'string') return () => raw;
+  let reader = readers.get(raw);
+  if (reader === undefined) {
+    reader = makeReader(raw);
+    if (readers.size > PARSE_CACHE_LIMIT) readers.clear();
+    readers.set(raw, reader);
+  }
+  return reader;
 }
 
 /** The value a parameter field stands for; the caller then converts it to the field's type. */
 export function fieldValue(raw: unknown, ctx: VynContext): unknown {
-  if (typeof raw !== 'string') return raw;
-  switch (fieldKind(raw)) {
-    case 'equals':
-      return evaluateAfterEquals(raw, ctx);
-    case 'name':
-      return namedValue(raw, ctx) ?? raw;
-    case 'expression': {
-      const v = tryEvaluate(raw, ctx);
-      return typeof v === 'number' && Number.isFinite(v) ? v : raw;
-    }
-    default:
-      return raw;
-  }
+  return typeof raw === 'string' ? compileField(raw)(ctx) : raw;
 }
 
 /** Like fieldValue, but text results are welcome (data-structure actions and text parameters). */
@@ -85,7 +132,7 @@ export function textFieldValue(raw: unknown, ctx: VynContext): unknown {
   if (typeof raw !== 'string') return raw;
   const trimmed = raw.trim();
   if (trimmed === '') return '';
-  if (trimmed.startsWith('=')) return evaluateAfterEquals(trimmed, ctx);
+  if (trimmed.startsWith('=')) return evaluateAfterEquals(raw, ctx, raw.indexOf('='));
   const v = fieldValue(raw, ctx);
   if (v !== raw) return v;
   if (LOOKS_LIKE_MEMBER.test(trimmed) && EXPRESSION_CHARS.test(trimmed)) {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { createEmptyWorld, evaluateText, registerFunction } from '../../../src/engine/vyn';
+import { builtin, compile, createEmptyWorld, evaluateText, parse, registerFunction } from '../../../src/engine/vyn';
 
 const seq = (values: number[]) => {
   let i = 0;
@@ -121,6 +121,16 @@ describe('built-in functions', () => {
     ['tilex(3)', 0],
     // names in any case
     ['ABS(-1) + Max(1, 2)', 3],
+    // numbers read from texts and missing or extra arguments, whatever the argument count
+    ['abs()', 0],
+    ['abs(-1, 5)', 1],
+    ['abs("-4")', 4],
+    ['max("3", 2)', 3],
+    ['min(1, "x")', 0],
+    ['clamp("15", 0, 10)', 10],
+    ['clamp(5)', 0],
+    ['lerp("10", 20, "0.5")', 15],
+    ['atan2("1", 0)', 90],
   ])('%s → %j', (src, expected) => {
     const v = ev(src);
     if (typeof expected === 'number' && typeof v === 'number') expect(v).toBeCloseTo(expected, 9);
@@ -139,10 +149,22 @@ describe('built-in functions', () => {
     expect(ev('random(10) & "/" & random(10)', seq([0.1, 0.2]))).toBe('1/2');
   });
 
-  it('lets a module register a function, overriding a default', () => {
-    registerFunction('tileAt', (a) => Number(a[0]) + 100);
-    expect(ev('tileat(1, 0)')).toBe(101);
-    registerFunction('tileat', () => -1);
+  it.each([
+    ['tileAt', 'tileat(1, 0)', -1, 101],
+    ['ABS', 'abs(1)', 1, 101],
+    ['max', 'max(1, 2)', 2, 101],
+  ])('lets a module register %s, overriding a default in calls already compiled', (name, src, before, after) => {
+    const W = createEmptyWorld();
+    const call = compile(parse(src));
+    expect(call({ W, sol: null, self: null })).toBe(before);
+    const original = builtin(name.toLowerCase())!;
+    registerFunction(name, (a) => Number(a[0]) + 100);
+    try {
+      expect(call({ W, sol: null, self: null })).toBe(after);
+    } finally {
+      registerFunction(name, original);
+    }
+    expect(call({ W, sol: null, self: null })).toBe(before);
   });
 
   it('turns a result too large for memory into a VYN error', () => {

@@ -37,14 +37,22 @@ describe('field value', () => {
     expect(fieldValue('activo', ctxOf(W))).toBe(true);
   });
 
-  it('lets errors after = propagate, ranged inside the whole field', () => {
-    try {
-      fieldValue('=1 + nada', ctxOf());
-      expect.unreachable();
-    } catch (e) {
-      expect(e).toBeInstanceOf(VynError);
-      expect((e as VynError).message).toBe('variable o expresión desconocida: nada');
-      expect((e as VynError).at).toEqual([5, 9]);
+  it.each([
+    ['field', fieldValue, '=1 + nada', [5, 9]],
+    ['text field', textFieldValue, '=1 + nada', [5, 9]],
+    ['text field', textFieldValue, '   =1 + nada ', [8, 12]],
+    ['field', fieldValue, '=1 +', [4, 4], 'La expresión está incompleta: falta un valor al final'],
+  ] as Array<[string, typeof fieldValue, string, [number, number], string?]>)('lets errors after = propagate in a %s, ranged inside the whole field: %j', (_kind, rule, raw, at, message = 'variable o expresión desconocida: nada') => {
+    // Twice: the second read goes through the field's remembered rule.
+    for (let i = 0; i < 2; i++) {
+      try {
+        rule(raw, ctxOf());
+        expect.unreachable();
+      } catch (e) {
+        expect(e).toBeInstanceOf(VynError);
+        expect((e as VynError).message).toBe(message);
+        expect((e as VynError).at).toEqual(at);
+      }
     }
   });
 });
