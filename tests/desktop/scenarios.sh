@@ -178,6 +178,16 @@ shot download-dialog
 wmctrl -i -c "$(visible_window "Guardar como…")" || true
 check "cancelling the download closes the dialog" wait_for 10 window_hidden "Guardar como…"
 check "a cancelled download stores nothing" test -z "$(ls -A "$HOME/Descargas")"
+in_engine "$download" >/dev/null
+if wait_for 10 window_shown "Guardar como…"; then
+  dialog="$(visible_window "Guardar como…")"
+  xdotool windowactivate --sync "$dialog" 2>/dev/null || true
+  xdotool key --clearmodifiers ctrl+a
+  xdotool type --delay 20 "$HOME/Documentos/hola.txt"
+  xdotool key --clearmodifiers Return
+fi
+check "an accepted download is saved where the user chose" wait_for 10 \
+  bash -c "[ \"\$(cat '$HOME/Documentos/hola.txt' 2>/dev/null)\" = hola ]"
 
 echo "== closing the Engine brings the launcher back"
 wmctrl -i -c "$engine_window"
