@@ -1,17 +1,12 @@
 // Per-tick cost of the event runtime on two stress projects, each against a plain JavaScript
-// loop doing the same work in the same process. Prints medians and ratios.
+// loop doing the same work in the same process. Prints CPU time per tick and ratios.
 import { normalise } from '../../pages/src/engine/doc/normalise';
 import { startHeadless } from '../../pages/src/engine/runtime/headless';
 import { tick } from '../../pages/src/engine/runtime/step';
 
 type J = any; // eslint-disable-line @typescript-eslint/no-explicit-any
 const W = 1920, H = 1080, DT = 1 / 60;
-const WARMUP = 30, TICKS = Number(process.env.BENCH_TICKS ?? 300);
-
-function median(xs: number[]): number {
-  const s = xs.slice().sort((a, b) => a - b);
-  return s[Math.floor(s.length / 2)];
-}
+const WARMUP = 30, TICKS = Number(process.env.BENCH_TICKS ?? 100);
 
 function rng(seed: number): () => number {
   let a = seed >>> 0;
@@ -55,25 +50,43 @@ function rocks(): J {
   ], []);
 }
 
-function timeEngine(doc: J): { ms: number; game: J } {
-  const game = startHeadless(doc, { seed: 5 });
-  const times: number[] = [];
-  for (let t = 0; t < WARMUP + TICKS; t++) {
-    const t0 = performance.now();
-    tick(game, DT, t * DT * 1000);
-    if (t >= WARMUP) times.push(performance.now() - t0);
-  }
-  return { ms: median(times), game };
+// The machine may be shared with other work, so time is the process's CPU time (user + system),
+// not the wall clock: waiting for a core does not count. Each round runs ticks until at least
+// ROUND_MS of CPU time have passed; engine and plain loop alternate rounds and each keeps its
+// best round.
+const ROUNDS = Number(process.env.BENCH_ROUNDS ?? 5);
+const ROUND_MS = Number(process.env.BENCH_ROUND_MS ?? 250);
+
+function cpuMs(): number {
+  const u = process.cpuUsage();
+  return (u.user + u.system) / 1000;
 }
 
-function timePlain(work: () => void): number {
-  const times: number[] = [];
-  for (let t = 0; t < WARMUP + TICKS; t++) {
-    const t0 = performance.now();
+function msPerTick(minTicks: number, work: () => void): number {
+  const t0 = cpuMs();
+  let n = 0, spent = 0;
+  while (n < minTicks || spent < ROUND_MS) {
     work();
-    if (t >= WARMUP) times.push(performance.now() - t0);
+    n++;
+    spent = cpuMs() - t0;
   }
-  return median(times);
+  return spent / n;
+}
+
+function measure(doc: J, plain: () => void): { engine: number; plain: number; game: J } {
+  const game = startHeadless(doc, { seed: 5 });
+  let t = 0;
+  const step = () => tick(game, DT, t++ * DT * 1000);
+  for (let k = 0; k < WARMUP; k++) {
+    step();
+    plain();
+  }
+  let engine = Infinity, ref = Infinity;
+  for (let r = 0; r < ROUNDS; r++) {
+    engine = Math.min(engine, msPerTick(TICKS, step));
+    ref = Math.min(ref, msPerTick(TICKS, plain));
+  }
+  return { engine, plain: ref, game };
 }
 
 function plainBunnies(): () => void {
@@ -121,8 +134,8 @@ function report(name: string, engine: number, plain: number): void {
   console.log(`${name.padEnd(34)} engine ${engine.toFixed(3).padStart(8)} ms/tick   plain JS ${plain.toFixed(3).padStart(8)} ms/tick   ratio ${(engine / plain).toFixed(1)}×`);
 }
 
-const b = timeEngine(bunnies());
-report('bunnymark (3,000 moved + wrapped)', b.ms, timePlain(plainBunnies()));
-const c = timeEngine(rocks());
-report('collisions (500 × 500 "hits")', c.ms, timePlain(plainRocks()));
-console.log(`ticks measured: ${TICKS} after ${WARMUP} warm-up ticks; instances alive: ${b.game.rs.instances.length} / ${c.game.rs.instances.length}`);
+const b = measure(bunnies(), plainBunnies());
+report('bunnymark (3,000 moved + wrapped)', b.engine, b.plain);
+const c = measure(rocks(), plainRocks());
+report('collisions (500 × 500 "hits")', c.engine, c.plain);
+console.log(`CPU time per tick, best of ${ROUNDS} rounds of at least ${TICKS} ticks and ${ROUND_MS} ms each, after ${WARMUP} warm-up ticks; instances alive: ${b.game.rs.instances.length} / ${c.game.rs.instances.length}`);

@@ -12,12 +12,24 @@ function clampAxis(v: number, size: number, half: number): number {
   return Math.min(Math.max(v, half), size - half);
 }
 
+// Instances that carry a `scroll` behaviour at all, in scene order; remade when the scene array
+// changes shape (behaviours are not added to running instances, only switched on and off).
+const carriers = new WeakMap<RunState, { arr: Inst[]; len: number; version: number; list: Inst[] }>();
+
+function scrollCarriers(rs: RunState): Inst[] {
+  const c = carriers.get(rs);
+  if (c && c.arr === rs.instances && c.len === rs.instances.length && c.version === rs.version) return c.list;
+  const list = rs.instances.filter((i) => Array.isArray(i.bhv) && i.bhv.some((b: Json) => b && b.t === 'scroll'));
+  carriers.set(rs, { arr: rs.instances, len: rs.instances.length, version: rs.version, list });
+  return list;
+}
+
 export function scrollCamera(rs: RunState, dt: number): void {
   let target: Inst | null = null;
   let b: Json = null;
-  const off = new Set(rs.layers.filter((l) => !l.enabled).map((l) => l.id));
-  for (const inst of rs.instances) {
-    if (inst.dead || inst.gone || off.has(inst.layer)) continue;
+  const off = rs.layers.some((l) => !l.enabled) ? new Set(rs.layers.filter((l) => !l.enabled).map((l) => l.id)) : null;
+  for (const inst of scrollCarriers(rs)) {
+    if (inst.dead || inst.gone || (off && off.has(inst.layer))) continue;
     b = scrollBehaviour(inst);
     if (b) {
       target = inst;

@@ -116,27 +116,68 @@ export function shapesTouch(a: Shape, b: Shape): boolean {
   return pointInPoly(bx, by, p) || pointInPoly(ax, ay, q);
 }
 
+const finite = (s: Shape) => Number.isFinite(s.minX) && Number.isFinite(s.minY) && Number.isFinite(s.maxX) && Number.isFinite(s.maxY);
+
+// Cells of the grid: a dense array when the covered area is small enough, else a map.
+interface Grid {
+  cell: number;
+  get(cx: number, cy: number): number[] | undefined;
+}
+
+function buildGrid(shapes: Shape[], odd: number[]): Grid {
+  let cell = 16, minCx = Infinity, minCy = Infinity, maxCx = -Infinity, maxCy = -Infinity;
+  const ok: number[] = [];
+  for (let i = 0; i < shapes.length; i++) {
+    const s = shapes[i];
+    if (!finite(s)) {
+      odd.push(i);
+      continue;
+    }
+    ok.push(i);
+    cell = Math.max(cell, s.maxX - s.minX, s.maxY - s.minY);
+  }
+  for (const i of ok) {
+    const cx = Math.floor(shapes[i].minX / cell), cy = Math.floor(shapes[i].minY / cell);
+    if (cx < minCx) minCx = cx;
+    if (cx > maxCx) maxCx = cx;
+    if (cy < minCy) minCy = cy;
+    if (cy > maxCy) maxCy = cy;
+  }
+  const cols = maxCx - minCx + 1, rows = maxCy - minCy + 1;
+  if (ok.length && cols * rows <= Math.max(4096, ok.length * 8)) {
+    const cells: (number[] | undefined)[] = new Array(cols * rows);
+    for (const i of ok) {
+      const k = (Math.floor(shapes[i].minX / cell) - minCx) * rows + (Math.floor(shapes[i].minY / cell) - minCy);
+      (cells[k] ??= []).push(i);
+    }
+    return {
+      cell,
+      get: (cx, cy) => (cx < minCx || cx > maxCx || cy < minCy || cy > maxCy ? undefined : cells[(cx - minCx) * rows + (cy - minCy)]),
+    };
+  }
+  const map = new Map<string, number[]>();
+  for (const i of ok) {
+    const k = Math.floor(shapes[i].minX / cell) + ',' + Math.floor(shapes[i].minY / cell);
+    const l = map.get(k);
+    if (l) l.push(i);
+    else map.set(k, [i]);
+  }
+  return { cell, get: (cx, cy) => map.get(cx + ',' + cy) };
+}
+
 // Pairs between two instance lists, visited in no particular order. Uses a uniform grid over the
 // second list so that hundreds of instances testing each other stay near-linear. Each shape sits
 // in the cell of its top-left corner; cells are at least as large as any shape, so a shape that
-// overlaps another has its corner in the other's cells or in the row/column before them. When
-// both lists are the same (a type against itself), each pair is tested once: the test is
-// symmetric.
+// overlaps another has its corner in the other's cells or in the row/column before them. Shapes
+// with non-finite coordinates stay out of the grid and are tested against everything. When both
+// lists are the same (a type against itself), each pair is tested once: the test is symmetric.
 export function touchingPairs(as: Inst[], hbA: number, bs: Inst[], hbB: number, visit: (a: Inst, b: Inst) => void): void {
   const shapesB = bs.map((b) => worldShape(b, hbB));
   const same = as === bs && hbA === hbB;
-  let cell = 0;
-  for (const s of shapesB) cell = Math.max(cell, s.maxX - s.minX, s.maxY - s.minY);
-  cell = Math.max(16, cell);
-  const grid = new Map<number, number[]>();
-  const keyOf = (cx: number, cy: number) => cx * 73856093 + cy * 19349663;
-  for (let i = 0; i < shapesB.length; i++) {
-    const s = shapesB[i];
-    const k = keyOf(Math.floor(s.minX / cell), Math.floor(s.minY / cell));
-    const l = grid.get(k);
-    if (l) l.push(i);
-    else grid.set(k, [i]);
-  }
+  const odd: number[] = [];
+  const grid = buildGrid(shapesB, odd);
+  const cell = grid.cell;
+  const oddSet = new Set(odd);
   const test = (ai: number, a: Inst, sa: Shape, i: number) => {
     if (same && i <= ai) return;
     const b = bs[i];
@@ -147,17 +188,21 @@ export function touchingPairs(as: Inst[], hbA: number, bs: Inst[], hbB: number, 
   for (let ai = 0; ai < as.length; ai++) {
     const a = as[ai];
     const sa = same ? shapesB[ai] : worldShape(a, hbA);
+    if (!finite(sa)) {
+      for (let i = 0; i < shapesB.length; i++) test(ai, a, sa, i);
+      continue;
+    }
+    for (const i of odd) test(ai, a, sa, i);
     const x0 = Math.floor(sa.minX / cell) - 1, x1 = Math.floor(sa.maxX / cell);
     const y0 = Math.floor(sa.minY / cell) - 1, y1 = Math.floor(sa.maxY / cell);
-    const cells = (x1 - x0 + 1) * (y1 - y0 + 1);
-    if (!(cells <= grid.size)) {
-      // Very large (or non-finite) shapes: scanning every candidate is cheaper than the cells.
-      for (let i = 0; i < shapesB.length; i++) test(ai, a, sa, i);
+    if ((x1 - x0 + 1) * (y1 - y0 + 1) > shapesB.length) {
+      // A shape much larger than the others: scanning every candidate is cheaper than the cells.
+      for (let i = 0; i < shapesB.length; i++) if (!oddSet.has(i)) test(ai, a, sa, i);
       continue;
     }
     for (let cx = x0; cx <= x1; cx++) {
       for (let cy = y0; cy <= y1; cy++) {
-        const l = grid.get(keyOf(cx, cy));
+        const l = grid.get(cx, cy);
         if (l) for (let h = 0; h < l.length; h++) test(ai, a, sa, l[h]);
       }
     }

@@ -12,16 +12,22 @@ export function ctxOf(w: World, sol: Sol | null, self: Inst | null = null): VynC
 
 // The item's reader for this key, remade when the stored text has changed since.
 function reader(item: CItem, key: string, raw: Json): FieldReader {
-  const fx = (item.fx ??= Object.create(null) as Record<string, FieldReader>);
-  let r = fx[key];
-  if (r === undefined || r.raw !== raw) fx[key] = r = fieldReader(raw);
+  const fx = (item.fx ??= new Map());
+  let r = fx.get(key);
+  if (r === undefined || r.raw !== raw) fx.set(key, (r = fieldReader(raw)));
   return r;
+}
+
+function itemCtx(w: World, item: CItem, sol: Sol | null, self: Inst | null): VynContext {
+  const c = item.cx;
+  if (c !== undefined && c.self === self && c.sol === sol && c.W === w) return c;
+  return (item.cx = ctxOf(w, sol, self));
 }
 
 export function field(w: World, item: CItem, key: string, sol: Sol | null, self: Inst | null = null, dflt: Json = ''): Json {
   const raw = item.p[key];
-  if (raw === undefined || raw === null) return fieldValue(dflt, ctxOf(w, sol, self));
-  return reader(item, key, raw).read(ctxOf(w, sol, self));
+  if (raw === undefined || raw === null) return fieldValue(dflt, itemCtx(w, item, sol, self));
+  return reader(item, key, raw).read(itemCtx(w, item, sol, self));
 }
 
 export function num(w: World, item: CItem, key: string, sol: Sol | null, self: Inst | null = null, dflt: Json = 0): number {

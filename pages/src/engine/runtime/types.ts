@@ -1,7 +1,7 @@
 // Shapes shared by the event runtime: running instances, compiled events, the run state and
 // the world. Plain data, no DOM.
 
-import type { VynCallFrame, VynInstance } from '../vyn/context';
+import type { VynCallFrame, VynContext, VynInstance } from '../vyn/context';
 import type { FieldReader } from './field_reader';
 
 export type Value = number | string;
@@ -30,8 +30,10 @@ export interface CItem {
   label: string;
   // Per compiled condition and run: timers, "once" sets …
   st: Record<string, Json>;
-  // Field readers by parameter key, made on first use (see field_reader.ts).
-  fx?: Record<string, FieldReader>;
+  // Field readers by parameter key, made on first use (see field_reader.ts), and the evaluation
+  // context used last: contexts are never changed once made, so an equal one is reused.
+  fx?: Map<string, FieldReader>;
+  cx?: VynContext;
 }
 
 export interface CEvent {

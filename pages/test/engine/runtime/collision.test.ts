@@ -1,6 +1,6 @@
 // Polygon hitboxes: world shapes, the overlap test and the once-per-contact condition.
 import { describe, expect, it } from 'vitest';
-import { shapesTouch, worldShape } from '../../../src/engine/runtime/collision';
+import { shapesTouch, touchingPairs, worldShape } from '../../../src/engine/runtime/collision';
 import { mulberry32 } from '../../../src/engine/runtime/random';
 import { runHeadless } from '../../../src/engine/runtime/headless';
 import type { Inst } from '../../../src/engine/runtime/types';
@@ -33,6 +33,35 @@ describe('shapes', () => {
     expect(shapesTouch(worldShape(s), probe)).toBe(true);
     (s as Record<string, unknown>)._at = 1.2; // second frame: only a corner is solid
     expect(shapesTouch(worldShape(s), probe)).toBe(false);
+  });
+});
+
+describe('pair search', () => {
+  // Every pair the grid finds must be exactly the pairs a test of all pairs finds.
+  const scene = (seed: number, n: number) => {
+    const r = mulberry32(seed);
+    const list = Array.from({ length: n }, () => inst(r() * 3000 - 500, r() * 2000 - 300, { w: 5 + r() * 120, h: 5 + r() * 120, rot: r() < 0.3 ? r() * 360 : 0, fx: r() < 0.2 }));
+    list.push(inst(NaN, 10), inst(100, 100, { w: Infinity }), inst(800, 500, { w: 4000, h: 30 }), inst(5e6, 5e6));
+    return list;
+  };
+  const brute = (as: Inst[], bs: Inst[]) => {
+    const out: string[] = [];
+    as.forEach((a, i) => bs.forEach((b, j) => {
+      if (a !== b && shapesTouch(worldShape(a), worldShape(b))) out.push(`${i}-${j}`);
+    }));
+    return out.sort();
+  };
+  const found = (as: Inst[], bs: Inst[]) => {
+    const out: string[] = [];
+    touchingPairs(as, 0, bs, 0, (a, b) => out.push(`${as.indexOf(a)}-${bs.indexOf(b)}`));
+    return out.sort();
+  };
+  it.each([[1, 300], [2, 40], [3, 3]])('scene %s with %s shapes: a type against itself and against another', (seed, n) => {
+    const as = scene(seed, n);
+    expect(found(as, as)).toEqual(brute(as, as));
+    const bs = scene(seed + 100, n);
+    expect(found(as, bs)).toEqual(brute(as, bs));
+    expect(found(bs.slice(0, 2), as)).toEqual(brute(bs.slice(0, 2), as));
   });
 });
 

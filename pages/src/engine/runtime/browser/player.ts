@@ -114,7 +114,9 @@ export class Player {
     this.last = now;
     this.frames.push(now);
     while (this.frames.length > 1 && now - this.frames[0] > 1000) this.frames.shift();
-    tick(this.game, dtR, now);
+    const before = this.game.rs;
+    // A layout change ends the frame: the new layout is drawn after its first tick.
+    if (tick(this.game, dtR, now) !== before) return;
     drawRun(this.opts.canvas, this.game.rs);
     if (now - this.lastHud >= HUD_REFRESH_MS) {
       this.lastHud = now;

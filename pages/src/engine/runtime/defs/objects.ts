@@ -233,10 +233,13 @@ function inView(w: World, i: Inst): boolean {
 defineCondition({ id: 'onScreen', s: 'obj', l: 'Está en pantalla', ic: '🖵', cat: VIS }, (w, it, sol) => filter(w, it, sol, (i) => inView(w, i)));
 defineCondition({ id: 'offScreen', s: 'obj', l: 'Está fuera de la pantalla', ic: '🖵', cat: VIS }, (w, it, sol) => filter(w, it, sol, (i) => !inView(w, i)));
 defineCondition({ id: 'outLayout', s: 'obj', l: 'Está fuera del layout', ic: '🖵', cat: VIS }, (w, it, sol) =>
-  filter(w, it, sol, (i) => {
-    const hw = Math.abs(i.w) / 2, hh = Math.abs(i.h) / 2;
-    return i.x + hw < 0 || i.x - hw > w.layoutWidth || i.y + hh < 0 || i.y - hh > w.layoutHeight;
-  }));
+  {
+    const lw = w.layoutWidth, lh = w.layoutHeight;
+    return filter(w, it, sol, (i) => {
+      const hw = Math.abs(i.w) / 2, hh = Math.abs(i.h) / 2;
+      return i.x + hw < 0 || i.x - hw > lw || i.y + hh < 0 || i.y - hh > lh;
+    });
+  });
 
 const LIFE = 'Ciclo de vida';
 defineCondition({ id: 'start', s: 'sys', l: 'Al iniciar', ic: '▶', cat: LIFE }, (w) => w.rs.clock.first);
