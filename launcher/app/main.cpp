@@ -61,6 +61,11 @@ void on_activate(GApplication* application, gpointer data) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Without a display GTK would end the process with its own message; say it our way instead.
+  if (!gtk_init_check(nullptr, nullptr)) {
+    std::cerr << "error al iniciar VORAN Launcher: no se pudo abrir la pantalla" << std::endl;
+    return 1;
+  }
   App app;
   app.gtk = gtk_application_new("com.voran.launcher", G_APPLICATION_DEFAULT_FLAGS);
   g_signal_connect(app.gtk, "startup", G_CALLBACK(on_startup), &app);
