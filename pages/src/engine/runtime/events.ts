@@ -39,7 +39,11 @@ function runAlternatives(w: World, c: CItem, sol: Sol): boolean {
   }
   if (!wins.length) return false;
   const changed = new Set<string>();
-  for (const s of wins) for (const [k, v] of s) if (sol.get(k) !== v) changed.add(k);
+  for (const s of wins) {
+    for (const [k, v] of s) if (sol.get(k) !== v) changed.add(k);
+    // An alternative that reset a type to all its instances removed the entry.
+    for (const k of sol.keys()) if (!s.has(k)) changed.add(k);
+  }
   for (const key of changed) {
     const seen = new Set<Inst>();
     const union: Inst[] = [];

@@ -23,6 +23,7 @@ export interface Game {
   fixedSeed: number | null;
   validation: string[]; // findings of the layout check, shown as a count at start
   hooks: RuntimeHooks;
+  particleFactor: number; // light mode's share of particle bursts (1 = all)
 }
 
 // Places where modules and the page plug in without the runtime knowing about them.
@@ -192,11 +193,12 @@ export function startLayout(game: Game, layoutId: number, carry: Carry | null): 
   return rs;
 }
 
-export function createGame(project: Json, opts: { seed?: number | null; editor?: boolean; layoutId?: number; hooks?: RuntimeHooks } = {}): Game {
+export function createGame(project: Json, opts: { seed?: number | null; editor?: boolean; layoutId?: number; hooks?: RuntimeHooks; particleFactor?: number } = {}): Game {
   const seed = opts.seed ?? (Number.isFinite(project.seed) ? Number(project.seed) >>> 0 : null);
   const game = {
     project, editor: !!opts.editor, warnings: [], hud: [], nowMs: 0, fixedSeed: seed,
     validation: [], hooks: opts.hooks ?? {},
+    particleFactor: Number.isFinite(opts.particleFactor) ? Math.min(1, Math.max(0, Number(opts.particleFactor))) : 1,
   } as unknown as Game;
   const first = project.layouts?.[0]?.id;
   const id = opts.layoutId != null && layoutById(project, opts.layoutId) ? opts.layoutId : first;

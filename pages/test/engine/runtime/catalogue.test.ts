@@ -143,6 +143,15 @@ describe('catalogue scenarios', () => {
     r.step(1, { down: ['KeyD'] });
     expect([r.rs.camera.x, r.rs.camera.y]).toEqual([2500, 1500]);
   });
+  it('particle bursts are scaled by light mode\'s particle factor', () => {
+    const p = project({ objects: [obj(1, 'Chispas', 100, 100, { type: 'particles', rate: 0 })], events: [ev([c('start')], [a('psBurst', { n: '30' }, 1), a('psBurstAt', { n: '10', ref: 1 }, 1)])] });
+    const full = new Runner(p).step();
+    const light = new Runner(p);
+    light.game.particleFactor = 0.5;
+    light.step();
+    expect([full.live('Chispas')[0]._ps.length, light.live('Chispas')[0]._ps.length]).toEqual([40, 20]);
+  });
+
   it('a pause request records how the audio should behave while paused', () => {
     const p = project({ events: [ev([c('start')], [a('pause', { audio: 2, fade: '1.5', trk: 4 })]), ev([c('isPaused'), c('keyHit', { key: 'KeyP' })], [a('togglePause')]), ev([c('notPaused'), c('keyHit', { key: 'KeyP' })], [a('togglePause')])] });
     const r = new Runner(p).step(2);

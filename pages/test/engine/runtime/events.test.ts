@@ -84,6 +84,12 @@ describe('picking', () => {
     const r = new Runner(p).step(1, { down: ['KeyA', 'KeyB'] });
     expect(r.g('n')).toBe(1);
     expect(r.live('Enemigo').map((i) => i.w)).toEqual([1, 100, 1]);
+    // An alternative that resets the type to all its instances widens the list again.
+    const q = project({
+      objects: enemies(),
+      events: [ev([c('pickIdx', { idx: '0' }, 2), c('pickAll', {}, 2, { or: [c('cmpExpr', { a: '1', op: '=', b: '2' })] })], [a('setSize', { w: '2', h: '2' }, 2)])],
+    });
+    expect(new Runner(q).step().live('Enemigo').map((i) => i.w)).toEqual([2, 2, 2]);
   });
 
   it('a negated collision on three enemies picks the two that do not touch', () => {

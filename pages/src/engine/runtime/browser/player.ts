@@ -19,6 +19,7 @@ export interface PlayerOptions {
   editor?: boolean; // Esc stops the game, the HUD shows the seed
   lightFactor?: number; // canvas resolution factor of light mode
   lightFps?: number; // frame-rate cap of light mode (0 or absent = none)
+  lightParticles?: number; // share of particle bursts kept in light mode (absent = all)
   onStop?: () => void;
 }
 
@@ -32,7 +33,7 @@ export class Player {
   private readonly off: (() => void)[] = [];
 
   constructor(project: Json, private readonly opts: PlayerOptions) {
-    this.game = createGame(project, { editor: !!opts.editor, layoutId: opts.layoutId });
+    this.game = createGame(project, { editor: !!opts.editor, layoutId: opts.layoutId, particleFactor: opts.lightParticles });
     this.game.validation = checkLayout(project, this.game.rs.layout);
     for (const f of this.game.validation) this.game.warnings.push('⚠ ' + f);
     this.listen();

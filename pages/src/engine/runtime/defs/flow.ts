@@ -111,7 +111,7 @@ const pausePs = [
   P.sel('audio', 'Audio durante la pausa', ['Seguir sonando', 'Bajar el volumen', 'Silenciar'], 1),
   P.expr('duck', 'Volumen al bajar (%)', '30'),
   P.expr('fade', 'Fundido (segundos)', '0.3'),
-  { k: 'trk', t: 'trk', l: 'Excepto la pista' },
+  { k: 'trk', t: 'trk', l: 'Excepto la pista', zero: true },
 ];
 function requestPause(w: World, it: CItem, sol: Sol, on: boolean): void {
   w.rs.pauseReq = on;

@@ -162,6 +162,9 @@ defineAction({ id: 'setAnim', s: 'obj', l: 'Cambiar animación', ic: '🎞', ps:
   }));
 
 // ---- particles ---------------------------------------------------------------------------------
+// Bursts are scaled by light mode's particle factor and kept to at most 2,000 particles.
+const burstSize = (w: World, n: number) => Math.min(2000, Math.max(0, Math.floor(n * w.rs.game.particleFactor)));
+
 defineAction({ id: 'psOn', s: 'obj', l: 'Encender partículas', ic: '✨', cat: 'General' }, each((_w, _it, _sol, i) => {
   i._off = false;
 }));
@@ -169,14 +172,14 @@ defineAction({ id: 'psOff', s: 'obj', l: 'Apagar partículas', ic: '✨', cat: '
   i._off = true;
 }));
 defineAction({ id: 'psBurst', s: 'obj', l: 'Ráfaga de partículas', ic: '✨', ps: [P.expr('n', 'Cantidad', '30')], cat: 'General' }, each((w, it, sol, i) => {
-  const n = Math.min(2000, Math.max(0, Math.floor(num(w, it, 'n', sol, i))));
+  const n = burstSize(w, num(w, it, 'n', sol, i));
   for (let k = 0; k < n; k++) emitParticle(i);
 }));
 defineAction({ id: 'psBurstAt', s: 'obj', l: 'Ráfaga de partículas en otro objeto', ic: '✨', ps: [P.expr('n', 'Cantidad', '30'), P.obj('ref', 'Objeto'), { k: 'ip', t: 'ipt', l: 'Punto de imagen', of: 'ref' }, P.expr('dx', 'Δ X', '0'), P.expr('dy', 'Δ Y', '0')], cat: 'General' },
   each((w, it, sol, i) => {
     const p = refPoint(w, it, sol) ?? { x: i.x, y: i.y };
     const at = { x: p.x + num(w, it, 'dx', sol, i), y: p.y + num(w, it, 'dy', sol, i) };
-    const n = Math.min(2000, Math.max(0, Math.floor(num(w, it, 'n', sol, i))));
+    const n = burstSize(w, num(w, it, 'n', sol, i));
     for (let k = 0; k < n; k++) emitParticle(i, at);
   }));
 
