@@ -133,8 +133,9 @@ export function createStarterProject(name: string): Project {
   layout.objects.push(player, goal, board);
   const arrow = (key: string, vx: number, vy: number) =>
     event([item('keyDown', { key })], [item('move', { vx: String(vx), vy: String(vy) }, player.id)]);
+  // Choices are stored as the index of the option: 5 is "≥" in = ≠ < > ≤ ≥.
   const win = event(
-    [item('cmpVar', { var: score.id, op: '≥', value: '1' })],
+    [item('cmpVar', { var: score.id, op: 5, value: '1' })],
     [item('setText', { text: '¡Ganaste! Puntos: {score}' }, board.id)],
   );
   const reach = event(

@@ -55,7 +55,7 @@ describe('ids and new projects', () => {
     expect(reach.conds[0]).toMatchObject({ id: 'hits', o: by('Jugador').id, p: { other: by('Meta').id } });
     expect(reach.acts.map((a) => a.id)).toEqual(['addVar', 'destroy', 'log']);
     expect(reach.acts[2].p.text).toBe('¡Llegaste a la Meta!');
-    expect(reach.subs[0].conds[0]).toMatchObject({ id: 'cmpVar', p: { var: p.vars[0].id, op: '≥', value: '1' } });
+    expect(reach.subs[0].conds[0]).toMatchObject({ id: 'cmpVar', p: { var: p.vars[0].id, op: 5, value: '1' } });
     expect(reach.subs[0].acts[0]).toMatchObject({ id: 'setText', o: by('Marcador').id, p: { text: '¡Ganaste! Puntos: {score}' } });
   });
 });
