@@ -225,9 +225,15 @@ function compileName(node: RefNode): Compiled {
   if (lower === 'false') return () => 0;
   const sys = systemValue(lower);
   return (c) => {
-    const param = c.W.frame ? frameParam(c, name) : undefined;
-    if (param && param.kind === 'value') return param.value;
-    const g = globalByName(c.W, name);
+    const W = c.W;
+    if (W.frame) {
+      const param = frameParam(c, name);
+      if (param && param.kind === 'value') return param.value;
+    }
+    // The usual case first: a number or text global under its exact name.
+    const exact = W.globals.get(name);
+    if (typeof exact === 'number' || typeof exact === 'string') return exact;
+    const g = exact === undefined ? globalByName(W, name) : exact;
     if (g !== undefined) return toValue(g);
     if (sys) return sys(c.W);
     throw new VynError(`variable o expresión desconocida: ${name}`, node.at);
