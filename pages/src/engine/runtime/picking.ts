@@ -2,8 +2,8 @@
 // with the right instance as `self`.
 import type { VynContext } from '../vyn/context';
 import { fieldValue, textFieldValue, toNumber } from './expr';
-import { fieldReader, type FieldReader } from './field_reader';
-import type { CItem, Inst, Json, Sol } from './types';
+import { compileField } from '../vyn/fields';
+import type { CItem, Inst, ItemReader, Json, Sol } from './types';
 import type { World } from './world';
 
 export function ctxOf(w: World, sol: Sol | null, self: Inst | null = null): VynContext {
@@ -11,10 +11,10 @@ export function ctxOf(w: World, sol: Sol | null, self: Inst | null = null): VynC
 }
 
 // The item's reader for this key, remade when the stored text has changed since.
-function reader(item: CItem, key: string, raw: Json): FieldReader {
+function reader(item: CItem, key: string, raw: Json): ItemReader {
   const fx = (item.fx ??= new Map());
   let r = fx.get(key);
-  if (r === undefined || r.raw !== raw) fx.set(key, (r = fieldReader(raw)));
+  if (r === undefined || r.raw !== raw) fx.set(key, (r = { raw, read: compileField(raw) }));
   return r;
 }
 

@@ -2,7 +2,6 @@
 // the world. Plain data, no DOM.
 
 import type { VynCallFrame, VynContext, VynInstance } from '../vyn/context';
-import type { FieldReader } from './field_reader';
 
 export type Value = number | string;
 // Any JSON node of the project document; the runtime reads it defensively.
@@ -30,9 +29,10 @@ export interface CItem {
   label: string;
   // Per compiled condition and run: timers, "once" sets …
   st: Record<string, Json>;
-  // Field readers by parameter key, made on first use (see field_reader.ts), and the evaluation
-  // context used last: contexts are never changed once made, so an equal one is reused.
-  fx?: Map<string, FieldReader>;
+  // Field readers by parameter key (the language's field rule compiled for the stored text),
+  // made on first use, and the evaluation context used last: contexts are never changed once
+  // made, so an equal one is reused.
+  fx?: Map<string, ItemReader>;
   cx?: VynContext;
 }
 
@@ -132,4 +132,9 @@ export interface LayerFade {
   to: number;
   t: number; // seconds elapsed
   dur: number; // seconds
+}
+
+export interface ItemReader {
+  raw: Json; // the field text the reader was made for
+  read: (ctx: VynContext) => Json;
 }
