@@ -30,6 +30,15 @@ export function field(w: World, item: CItem, key: string, sol: Sol | null, self:
   return reader(item, key, raw).read(itemCtx(w, item, sol, self));
 }
 
+// For loops over picked instances: the number reader of one parameter, looked up once and then
+// called per instance (same rule and order of evaluation as `num`).
+export function numOf(w: World, item: CItem, key: string, sol: Sol | null, dflt: Json = 0): (self: Inst | null) => number {
+  const raw = item.p[key];
+  if (raw === undefined || raw === null) return (self) => toNumber(fieldValue(dflt, itemCtx(w, item, sol, self)));
+  const read = reader(item, key, raw).read;
+  return (self) => toNumber(read(itemCtx(w, item, sol, self)));
+}
+
 export function num(w: World, item: CItem, key: string, sol: Sol | null, self: Inst | null = null, dflt: Json = 0): number {
   return toNumber(field(w, item, key, sol, self, dflt));
 }

@@ -1,7 +1,7 @@
 // Position, size, rotation, visibility, text, animation and particles of picked instances;
 // creation and destruction; life-cycle and screen conditions.
 import { defineAction, defineCondition } from '../registry';
-import { field, filter, forEachPicked, idParam, num, pickOnly, text } from '../picking';
+import { field, filter, forEachPicked, idParam, num, numOf, pickOnly, text } from '../picking';
 import { spawn } from '../spawn';
 import { VIEW_H, VIEW_W } from '../state';
 import { emitParticle } from '../step';
@@ -33,22 +33,32 @@ const each = (run: (w: World, it: CItem, sol: Sol, inst: Inst) => void) => (w: W
   forEachPicked(w, it, sol, (inst) => run(w, it, sol, inst));
 
 // ---- movement ---------------------------------------------------------------------------------
+// The most frequent per-instance actions fetch their field readers once per action.
 defineAction({ id: 'move', s: 'obj', l: 'Mover (px/s)', ic: '➡', ps: [P.expr('vx', 'Velocidad X', '0'), P.expr('vy', 'Velocidad Y', '0')], cat: MOV },
-  each((w, it, sol, i) => {
-    i.x += num(w, it, 'vx', sol, i) * w.dt;
-    i.y += num(w, it, 'vy', sol, i) * w.dt;
-  }));
+  (w, it, sol) => {
+    const vx = numOf(w, it, 'vx', sol), vy = numOf(w, it, 'vy', sol);
+    forEachPicked(w, it, sol, (i) => {
+      i.x += vx(i) * w.dt;
+      i.y += vy(i) * w.dt;
+    });
+  });
 defineAction({ id: 'setPos', s: 'obj', l: 'Cambiar posición', ic: '📍', ps: [P.expr('x', 'X', '0'), P.expr('y', 'Y', '0')], cat: MOV },
-  each((w, it, sol, i) => {
-    const x = num(w, it, 'x', sol, i), y = num(w, it, 'y', sol, i);
-    i.x = x;
-    i.y = y;
-  }));
+  (w, it, sol) => {
+    const fx = numOf(w, it, 'x', sol), fy = numOf(w, it, 'y', sol);
+    forEachPicked(w, it, sol, (i) => {
+      const x = fx(i), y = fy(i);
+      i.x = x;
+      i.y = y;
+    });
+  });
 defineAction({ id: 'moveBy', s: 'obj', l: 'Desplazar', ic: '↗', ps: [P.expr('dx', 'Δ X', '0'), P.expr('dy', 'Δ Y', '0')], cat: MOV },
-  each((w, it, sol, i) => {
-    i.x += num(w, it, 'dx', sol, i);
-    i.y += num(w, it, 'dy', sol, i);
-  }));
+  (w, it, sol) => {
+    const dx = numOf(w, it, 'dx', sol), dy = numOf(w, it, 'dy', sol);
+    forEachPicked(w, it, sol, (i) => {
+      i.x += dx(i);
+      i.y += dy(i);
+    });
+  });
 defineAction({ id: 'moveTo', s: 'obj', l: 'Mover hacia un punto', ic: '🎯', ps: [P.expr('x', 'X', '0'), P.expr('y', 'Y', '0'), P.expr('speed', 'Velocidad (px/s)', '200')], cat: MOV },
   each((w, it, sol, i) => {
     const tx = num(w, it, 'x', sol, i), ty = num(w, it, 'y', sol, i);
