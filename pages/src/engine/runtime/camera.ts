@@ -50,8 +50,9 @@ export function scrollCamera(rs: RunState, dt: number): void {
     ty = clampAxis(ty, lh, VIEW_H / 2);
   }
   const cam = rs.camera;
-  const first = !b._camPlaced;
-  b._camPlaced = true;
+  // The first placement goes the whole way, even when the target changes later.
+  const first = !cam.placed;
+  cam.placed = true;
   const s = Math.min(Math.max(Number(p.smooth) || 0, 0), 0.995);
   let dx = tx - cam.x, dy = ty - cam.y;
   if (!first) {

@@ -39,7 +39,7 @@ export interface Camera {
   bx: number; // starting centre: the base of parallax
   by: number;
   scale: number; // of the 1920 × 1080 view on the canvas
-  placed: boolean;
+  placed: boolean; // "Scroll to" has placed the camera once (later moves are smoothed)
 }
 
 export interface RunState {
@@ -182,7 +182,7 @@ export function startLayout(game: Game, layoutId: number, carry: Carry | null): 
   const rs: RunState = {
     game, layout, templates, instances, layers, input,
     clock: { time: 0, tick: 0, first: true, scale: 1, frameMs: 0 },
-    camera: { x: bx, y: by, bx, by, scale: 1, placed: true },
+    camera: { x: bx, y: by, bx, by, scale: 1, placed: false },
     globals, globalTypes, checkpoints: carry?.checkpoints ?? new Map(), data,
     world: null, waits: [], waitSeq: 0, pendingLayout: null, removedLast: [], reported: new Set(),
     seed, rng: mulberry32(seed), paused: false, pauseReq: null, pauseChanged: '',

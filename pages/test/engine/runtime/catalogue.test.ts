@@ -143,6 +143,21 @@ describe('catalogue scenarios', () => {
     r.step(1, { down: ['KeyD'] });
     expect([r.rs.camera.x, r.rs.camera.y]).toEqual([2500, 1500]);
   });
+
+  it('"Scroll to" places the camera the whole way once; a new target later is approached smoothly', () => {
+    const scroll = { id: 9, t: 'scroll', on: true, p: { smooth: 0.5 } };
+    const p = project({
+      objects: [obj(1, 'Cam', 1500, 1200, { bhv: [scroll] }), obj(2, 'Cam2', 3000, 1200, { bhv: [{ ...scroll, id: 10 }] })],
+      events: [ev([c('keyHit', { key: 'KeyX' })], [a('destroy', {}, 1)])],
+    });
+    p.layouts[0].w = 4000;
+    p.layouts[0].h = 3000;
+    const r = new Runner(p).step();
+    expect([r.rs.camera.x, r.rs.camera.y]).toEqual([1500, 1200]);
+    r.step(1, { down: ['KeyX'] });
+    // s^(dt·60) = 0.5 per frame at 60 fps: half of the way to the new target.
+    expect([r.rs.camera.x, r.rs.camera.y]).toEqual([2250, 1200]);
+  });
   it('particle bursts are scaled by light mode\'s particle factor', () => {
     const p = project({ objects: [obj(1, 'Chispas', 100, 100, { type: 'particles', rate: 0 })], events: [ev([c('start')], [a('psBurst', { n: '30' }, 1), a('psBurstAt', { n: '10', ref: 1 }, 1)])] });
     const full = new Runner(p).step();
