@@ -4,7 +4,7 @@ import type { VynContext, VynValue } from '../vyn/context';
 import { fieldValue } from './expr';
 import { actionImpl, conditionImpl } from './registry';
 import { convertTyped } from './state';
-import type { CallFrame, CEvent, CItem, Inst, Json, Sol, UserFunction, Value } from './types';
+import type { CallFrame, CEvent, CItem, Inst, Json, Sol, TraceEntry, UserFunction, Value } from './types';
 import type { World } from './world';
 
 export const MAX_CALL_DEPTH = 64;
@@ -99,11 +99,13 @@ function message(e: unknown): string {
 
 // Runs one event on its own SOL; true when its conditions held (the body ran).
 export function runEvent(w: World, ev: CEvent, sol: Sol): boolean {
-  const entry = { id: ev.id, ok: false, why: '', error: false };
+  const entry: TraceEntry = { id: ev.id, ok: false, why: '', error: false, counts: [] };
   w.trace.push(entry);
   try {
     for (const c of ev.conds) {
-      if (!evalCondition(w, c, sol)) {
+      const ok = evalCondition(w, c, sol);
+      entry.counts.push(c.target ? (ok ? w.picked(sol, c.target).length : 0) : ok ? 1 : 0);
+      if (!ok) {
         entry.why = failReason(c);
         return false;
       }

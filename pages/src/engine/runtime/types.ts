@@ -113,6 +113,8 @@ export interface TraceEntry {
   ok: boolean;
   why: string;
   error: boolean;
+  // Per condition evaluated: instances picked for its target afterwards (1 / 0 without one).
+  counts: number[];
 }
 
 export interface LayerState {

@@ -93,9 +93,20 @@ describe('picking', () => {
   });
 
   it('a negated collision on three enemies picks the two that do not touch', () => {
-    const p = project({ objects: enemies(), events: [ev([c('hits', { other: 1 }, 2, { neg: true })], [a('destroy', {}, 2)])] });
+    const p = project({
+      objects: enemies(),
+      events: [
+        ev([c('hits', { other: 1 }, 2, { neg: true })], [a('destroy', {}, 2)]),
+        ev([c('cmpExpr', { a: '1', op: '=', b: '1' }), c('pickIdx', { idx: '9' }, 2)], []),
+      ],
+    });
     const r = new Runner(p).step();
     expect(r.live('Enemigo').map((i) => i.uid)).toEqual([3]);
+    // The tick's trace: per event its result, reason and what each condition left picked.
+    expect(r.rs.world!.trace).toEqual([
+      { id: '1', ok: true, why: '', error: false, counts: [2] },
+      { id: '2', ok: false, why: 'falló: Elegir por posición', error: false, counts: [1, 0] },
+    ]);
   });
 
   it('objects on a layer invisible at start are not picked until the layer is enabled', () => {
