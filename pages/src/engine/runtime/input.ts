@@ -3,6 +3,7 @@
 import type { RunState } from './state';
 import type { Inst } from './types';
 import { VIEW_H, VIEW_W } from './state';
+import { viewToLayer } from './pointer';
 
 const TYPED_KEEP = 60;
 
@@ -40,19 +41,14 @@ export function pointerMove(rs: RunState, vx: number, vy: number): void {
   rs.input.px = inside ? vx : -1;
   rs.input.py = inside ? vy : -1;
   if (inside) {
-    rs.input.lx = rs.camera.x + (vx - VIEW_W / 2);
-    rs.input.ly = rs.camera.y + (vy - VIEW_H / 2);
+    const p = viewToLayer(rs, vx, vy);
+    rs.input.lx = p.x;
+    rs.input.ly = p.y;
   }
 }
 
 function layerPointer(rs: RunState, inst: Inst): { x: number; y: number } {
-  const l = rs.layers.find((x) => x.id === inst.layer);
-  const cam = rs.camera;
-  if (l && l.px === 0 && l.py === 0) return { x: rs.input.px, y: rs.input.py };
-  const px = l ? l.px : 100, py = l ? l.py : 100;
-  const lcx = cam.bx + ((cam.x - cam.bx) * px) / 100;
-  const lcy = cam.by + ((cam.y - cam.by) * py) / 100;
-  return { x: rs.input.px - VIEW_W / 2 + lcx, y: rs.input.py - VIEW_H / 2 + lcy };
+  return viewToLayer(rs, rs.input.px, rs.input.py, rs.layers.find((x) => x.id === inst.layer));
 }
 
 // Instances under the pointer: visible, alive, on an enabled layer, pointer inside their rectangle.

@@ -40,6 +40,11 @@ export interface Camera {
   by: number;
   scale: number; // of the 1920 × 1080 view on the canvas
   placed: boolean; // "Scroll to" has placed the camera once (later moves are smoothed)
+  // Camera effects, set by the camera-effects module: offset in view pixels, degrees, factor.
+  shakeX: number;
+  shakeY: number;
+  rot: number;
+  zoom: number;
 }
 
 export interface RunState {
@@ -182,7 +187,7 @@ export function startLayout(game: Game, layoutId: number, carry: Carry | null): 
   const rs: RunState = {
     game, layout, templates, instances, layers, input,
     clock: { time: 0, tick: 0, first: true, scale: 1, frameMs: 0 },
-    camera: { x: bx, y: by, bx, by, scale: 1, placed: false },
+    camera: { x: bx, y: by, bx, by, scale: 1, placed: false, shakeX: 0, shakeY: 0, rot: 0, zoom: 1 },
     globals, globalTypes, checkpoints: carry?.checkpoints ?? new Map(), data,
     world: null, waits: [], waitSeq: 0, pendingLayout: null, removedLast: [], reported: new Set(),
     seed, rng: mulberry32(seed), paused: false, pauseReq: null, pauseChanged: '',

@@ -2,6 +2,7 @@
 // that follows it (end-of-frame removal, pause requests, input clearing, layout changes).
 import { scrollCamera } from './camera';
 import { fadeLayers } from './defs/layers';
+import { viewToLayer } from './pointer';
 import { runDueWaits, runList, wireExpressionCalls } from './events';
 import { VIEW_H, VIEW_W, startLayout, warn, type Game, type RunState } from './state';
 import type { Inst } from './types';
@@ -145,8 +146,9 @@ export function tick(game: Game, dtR: number, nowMs: number): RunState {
   rs.clock.frameMs = nowMs;
   if (!rs.paused) rs.clock.time += dt;
   if (rs.input.px >= 0) {
-    rs.input.lx = rs.camera.x + rs.input.px - VIEW_W / 2;
-    rs.input.ly = rs.camera.y + rs.input.py - VIEW_H / 2;
+    const p = viewToLayer(rs, rs.input.px, rs.input.py);
+    rs.input.lx = p.x;
+    rs.input.ly = p.y;
   }
   guarded(game, 'antes del paso', () => game.hooks.beforeStep?.(rs));
   guarded(game, 'eventos', () => coreStep(rs, dt));

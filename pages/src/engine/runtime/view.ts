@@ -2,6 +2,7 @@
 // camera points and opacity, and the objects of each layer that are close enough to be drawn.
 import { VIEW_H, VIEW_W, type RunState } from './state';
 import type { Inst, LayerState } from './types';
+import { isFixed, layerCamera } from './pointer';
 
 export interface LayerView {
   layer: LayerState;
@@ -20,12 +21,12 @@ function textSize(inst: Inst): number {
 }
 
 // Objects farther than 1.3 view sizes (plus their own size) from the layer's camera point.
-export function isFar(inst: Inst, camX: number, camY: number): boolean {
+export function isFar(inst: Inst, camX: number, camY: number, reach = 1): boolean {
   if (!CULLED_TYPES.has(inst.type)) return false;
   let ext = Math.max(Math.abs(inst.w), Math.abs(inst.h));
   if (inst.type === 'text') ext = Math.max(ext, textSize(inst));
   if (Number(inst.rot)) ext *= 1.45;
-  return Math.abs(inst.x - camX) > VIEW_W * 1.3 + ext || Math.abs(inst.y - camY) > VIEW_H * 1.3 + ext;
+  return Math.abs(inst.x - camX) > VIEW_W * 1.3 * reach + ext || Math.abs(inst.y - camY) > VIEW_H * 1.3 * reach + ext;
 }
 
 export function viewPlan(rs: RunState): LayerView[] {
@@ -41,10 +42,12 @@ export function viewPlan(rs: RunState): LayerView[] {
   for (const layer of rs.layers) {
     // Only visibility and opacity decide drawing; a disabled layer is still shown, just not picked.
     if (!layer.vis || layer.op <= 0) continue;
-    const fixed = layer.px === 0 && layer.py === 0;
-    const camX = fixed ? VIEW_W / 2 : cam.bx + ((cam.x - cam.bx) * layer.px) / 100;
-    const camY = fixed ? VIEW_H / 2 : cam.by + ((cam.y - cam.by) * layer.py) / 100;
-    const objects = (byLayer.get(layer.id) ?? []).filter((i) => !isFar(i, camX, camY));
+    const fixed = isFixed(layer);
+    const lc = fixed ? { x: VIEW_W / 2, y: VIEW_H / 2 } : layerCamera(cam, layer);
+    const camX = lc.x, camY = lc.y;
+    // Zooming out shows more of the layout: the culling distance grows with it.
+    const reach = fixed ? 1 : 1 / Math.min(1, Number.isFinite(cam.zoom) && cam.zoom > 0 ? cam.zoom : 1);
+    const objects = (byLayer.get(layer.id) ?? []).filter((i) => !isFar(i, camX, camY, reach));
     out.push({ layer, fixed, camX, camY, alpha: layer.op, objects });
   }
   return out;

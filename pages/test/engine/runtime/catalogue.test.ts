@@ -202,6 +202,32 @@ describe('frame loop', () => {
   });
 });
 
+describe('pointer', () => {
+  // Camera centre (1000, 800), base (960, 540); the pointer 100 px right of the view centre.
+  it.each([
+    ['no effects', {}, undefined, [1100, 800]],
+    ['zoomed in ×2', { zoom: 2 }, undefined, [1050, 800]],
+    ['turned 90°', { rot: 90 }, undefined, [1000, 700]],
+    ['shaken 40 px right', { shakeX: 40 }, undefined, [1060, 800]],
+    ['on a half-parallax layer', {}, { px: 50, py: 50 }, [1080, 670]],
+    ['on a layer fixed to the screen, whatever the effects', { zoom: 3, rot: 45 }, { px: 0, py: 0 }, [1060, 540]],
+  ])('%s', async (_name, fx, layer, want) => {
+    const { viewToLayer } = await import('../../../src/engine/runtime/pointer');
+    const r = new Runner(project({}));
+    Object.assign(r.rs.camera, { x: 1000, y: 800, bx: 960, by: 540 }, fx);
+    const p = viewToLayer(r.rs, 1060, 540, layer ? { ...r.rs.layers[0], ...layer } : undefined);
+    expect([p.x, p.y].map((v) => Math.round(v * 1000) / 1000)).toEqual(want);
+  });
+
+  it('Mouse.X follows the camera effects; clicks hit what is drawn under the pointer', () => {
+    const p = project({ objects: [obj(1, 'Boton', 1110, 540, { w: 20, h: 20 })], vars: [num(1, 'mx'), num(2, 'hit')], events: [ev([], [a('setVar', { var: 1, value: '=Mouse.X' })]), ev([c('click', {}, 1)], [a('setVar', { var: 2, value: '1' })])] });
+    const r = new Runner(p);
+    r.rs.camera.zoom = 0.5;
+    r.step(1, { mouse: { x: 1035, y: 540 }, mdown: [0] });
+    expect([r.g('mx'), r.g('hit')]).toEqual([1110, 1]);
+  });
+});
+
 describe('registry', () => {
   it('gives every entry a Spanish label, a known category and parameters with keys', () => {
     for (const d of definitions.values()) {

@@ -2,7 +2,7 @@
 // parallax, and each object by type. Everything about *what* is shown comes from viewPlan.
 import { interpolate } from '../expr';
 import { currentFrame } from '../collision';
-import { VIEW_H, VIEW_W, type RunState } from '../state';
+import { VIEW_H, VIEW_W, type Camera, type RunState } from '../state';
 import type { Inst } from '../types';
 import { viewPlan } from '../view';
 
@@ -47,19 +47,38 @@ function drawText(ctx: CanvasRenderingContext2D, inst: Inst, rs: RunState): void
   ctx.fillText(shown, 0, 0);
 }
 
+// The part of a layer the view shows: centre and half extents, in layer coordinates. Rotation and
+// zoom-out of the camera widen it (to the bounding box of the turned, scaled view).
+interface Visible {
+  x: number;
+  y: number;
+  hw: number;
+  hh: number;
+}
+function visible(cam: Camera, x: number, y: number, fixed: boolean): Visible {
+  let hw = VIEW_W / 2, hh = VIEW_H / 2;
+  if (!fixed) {
+    const z = Number.isFinite(cam.zoom) && cam.zoom > 0 ? cam.zoom : 1;
+    const a = ((cam.rot || 0) * Math.PI) / 180;
+    const c = Math.abs(Math.cos(a)), s = Math.abs(Math.sin(a));
+    [hw, hh] = [(hw * c + hh * s) / z + Math.abs(cam.shakeX || 0), (hw * s + hh * c) / z + Math.abs(cam.shakeY || 0)];
+  }
+  return { x, y, hw, hh };
+}
+
 // Only the cells inside the view are drawn, so a huge tiled background costs what is visible.
 const MAX_TILE_CELLS = 20000;
-function drawTiled(ctx: CanvasRenderingContext2D, inst: Inst, camX: number, camY: number): void {
+function drawTiled(ctx: CanvasRenderingContext2D, inst: Inst, v: Visible): void {
   const t = Math.max(8, Number(inst.tile) || 64);
   const w = Math.abs(inst.w), h = Math.abs(inst.h);
   const x0 = -w / 2, y0 = -h / 2;
   let c0 = 0, c1 = Math.ceil(w / t), r0 = 0, r1 = Math.ceil(h / t);
   if (!Number(inst.rot) && !inst.fx && !inst.fy) {
-    const left = camX - VIEW_W / 2 - (inst.x + x0), top = camY - VIEW_H / 2 - (inst.y + y0);
+    const left = v.x - v.hw - (inst.x + x0), top = v.y - v.hh - (inst.y + y0);
     c0 = Math.max(c0, Math.floor(left / t));
-    c1 = Math.min(c1, Math.ceil((left + VIEW_W) / t));
+    c1 = Math.min(c1, Math.ceil((left + 2 * v.hw) / t));
     r0 = Math.max(r0, Math.floor(top / t));
-    r1 = Math.min(r1, Math.ceil((top + VIEW_H) / t));
+    r1 = Math.min(r1, Math.ceil((top + 2 * v.hh) / t));
   }
   ctx.save();
   ctx.beginPath();
@@ -101,14 +120,14 @@ function mix(c1: string, c2: string, k: number): string {
   return out;
 }
 
-function drawParticles(ctx: CanvasRenderingContext2D, inst: Inst, alpha: number, camX: number, camY: number): void {
+function drawParticles(ctx: CanvasRenderingContext2D, inst: Inst, alpha: number, v: Visible): void {
   const life = Math.max(0.05, Number(inst.life) || 1.5);
   const size = Number(inst.size) || 8;
   const c1 = String(inst.color ?? '#ffb347'), c2 = String(inst.color2 ?? '#ff3b3b');
   const ps = (inst._ps ?? []) as { x: number; y: number; age: number }[];
   const cull = ps.length > 24;
   for (const p of ps) {
-    if (cull && (Math.abs(p.x - camX) > VIEW_W / 2 + size || Math.abs(p.y - camY) > VIEW_H / 2 + size)) continue;
+    if (cull && (Math.abs(p.x - v.x) > v.hw + size || Math.abs(p.y - v.y) > v.hh + size)) continue;
     const k = Math.min(1, p.age / life);
     ctx.globalAlpha = alpha * (1 - k);
     ctx.fillStyle = mix(c1, c2, k);
@@ -122,11 +141,11 @@ function drawParticles(ctx: CanvasRenderingContext2D, inst: Inst, alpha: number,
   }
 }
 
-function drawObject(ctx: CanvasRenderingContext2D, inst: Inst, layerAlpha: number, rs: RunState, camX: number, camY: number): void {
+function drawObject(ctx: CanvasRenderingContext2D, inst: Inst, layerAlpha: number, rs: RunState, v: Visible): void {
   const alpha = (Number.isFinite(inst.op) ? Number(inst.op) : 100) / 100 * layerAlpha;
   if (alpha <= 0) return;
   ctx.globalAlpha = alpha;
-  if (inst.type === 'particles') return drawParticles(ctx, inst, alpha, camX, camY);
+  if (inst.type === 'particles') return drawParticles(ctx, inst, alpha, v);
   ctx.save();
   ctx.translate(inst.x, inst.y);
   if (inst.type !== 'text') {
@@ -135,12 +154,20 @@ function drawObject(ctx: CanvasRenderingContext2D, inst: Inst, layerAlpha: numbe
   }
   if (inst.type === 'sprite' || inst.type === 'shape') drawSprite(ctx, inst);
   else if (inst.type === 'text') drawText(ctx, inst, rs);
-  else if (inst.type === 'tiled') drawTiled(ctx, inst, camX, camY);
+  else if (inst.type === 'tiled') drawTiled(ctx, inst, v);
   else {
     ctx.fillStyle = String(inst.color ?? '#7c5cff');
     ctx.fillRect(-inst.w / 2, -inst.h / 2, inst.w, inst.h);
   }
   ctx.restore();
+}
+
+// Camera effects around the view centre (the origin here): shake offset, rotation, zoom. The
+// pointer conversion undoes the same steps (pointer.ts).
+function applyEffects(ctx: CanvasRenderingContext2D, cam: Camera): void {
+  if (cam.shakeX || cam.shakeY) ctx.translate(cam.shakeX || 0, cam.shakeY || 0);
+  if (cam.rot) ctx.rotate((cam.rot * Math.PI) / 180);
+  if (Number.isFinite(cam.zoom) && cam.zoom > 0 && cam.zoom !== 1) ctx.scale(cam.zoom, cam.zoom);
 }
 
 export function viewScale(canvas: HTMLCanvasElement): number {
@@ -164,14 +191,19 @@ export function drawRun(canvas: HTMLCanvasElement, rs: RunState): void {
   ctx.fillStyle = '#0b0c10';
   ctx.fillRect(-VIEW_W / 2, -VIEW_H / 2, VIEW_W, VIEW_H);
   const base = ctx.getTransform();
+  applyEffects(ctx, rs.camera);
   ctx.translate(-rs.camera.x, -rs.camera.y);
   ctx.fillStyle = String(rs.layout.bg ?? '#2a2d3a');
   ctx.fillRect(0, 0, Number(rs.layout.w) || VIEW_W, Number(rs.layout.h) || VIEW_H);
   for (const lv of viewPlan(rs)) {
     ctx.setTransform(base);
     if (lv.fixed) ctx.translate(-VIEW_W / 2, -VIEW_H / 2);
-    else ctx.translate(-lv.camX, -lv.camY);
-    for (const inst of lv.objects) drawObject(ctx, inst, lv.alpha, rs, lv.camX, lv.camY);
+    else {
+      applyEffects(ctx, rs.camera);
+      ctx.translate(-lv.camX, -lv.camY);
+    }
+    const v = visible(rs.camera, lv.camX, lv.camY, lv.fixed);
+    for (const inst of lv.objects) drawObject(ctx, inst, lv.alpha, rs, v);
   }
   ctx.globalAlpha = 1;
 }

@@ -4,6 +4,7 @@ import { filter, num, text } from '../picking';
 import type { Inst } from '../types';
 import type { World } from '../world';
 import { P } from './common';
+import { viewToLayer } from '../pointer';
 
 const cat = 'Entrada';
 const key = P.expr('key', 'Tecla', 'Space');
@@ -58,11 +59,7 @@ export function pointerLayerPos(w: World, inst: Inst): { x: number; y: number } 
   const rs = w.rs;
   const layer = rs.layers.find((l) => l.id === inst.layer);
   if (!layer || (layer.px === 100 && layer.py === 100)) return { x: rs.input.lx, y: rs.input.ly };
-  if (layer.px === 0 && layer.py === 0) return { x: rs.input.px, y: rs.input.py };
-  const cam = rs.camera;
-  const lcx = cam.bx + ((cam.x - cam.bx) * layer.px) / 100;
-  const lcy = cam.by + ((cam.y - cam.by) * layer.py) / 100;
-  return { x: rs.input.lx - cam.x + lcx, y: rs.input.ly - cam.y + lcy };
+  return viewToLayer(rs, rs.input.px, rs.input.py, layer);
 }
 
 export function containsPoint(inst: Inst, x: number, y: number): boolean {
