@@ -144,6 +144,22 @@ describe('catalogue scenarios', () => {
     expect([r.rs.camera.x, r.rs.camera.y]).toEqual([2500, 1500]);
   });
 
+  it('switching the "Scroll to" behaviour off stops the camera; on again, it follows', () => {
+    const p = project({
+      objects: [obj(1, 'Cam', 1500, 1200, { bhv: [{ id: 9, t: 'scroll', on: true, p: { smooth: 0 } }] })],
+      events: [
+        ev([c('keyHit', { key: 'KeyO' })], [a('bhvOff', { bhv: 9 }, 1), a('setPos', { x: '2500', y: '1500' }, 1)]),
+        ev([c('keyHit', { key: 'KeyI' })], [a('bhvOn', { bhv: 'scroll' }, 1)]),
+      ],
+    });
+    p.layouts[0].w = 4000;
+    p.layouts[0].h = 3000;
+    const r = new Runner(p).step().step(1, { down: ['KeyO'] });
+    expect([r.rs.camera.x, r.rs.camera.y]).toEqual([1500, 1200]);
+    r.step(1, { down: ['KeyI'] });
+    expect([r.rs.camera.x, r.rs.camera.y]).toEqual([2500, 1500]);
+  });
+
   it('"Scroll to" places the camera the whole way once; a new target later is approached smoothly', () => {
     const scroll = { id: 9, t: 'scroll', on: true, p: { smooth: 0.5 } };
     const p = project({

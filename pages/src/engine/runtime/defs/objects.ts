@@ -171,6 +171,19 @@ defineAction({ id: 'setAnim', s: 'obj', l: 'Cambiar animación', ic: '🎞', ps:
     }
   }));
 
+// ---- behaviours ----------------------------------------------------------------------------------
+// Switching a behaviour of the picked instances on or off: chosen by its id (instances of a type
+// carry copies with the representative's ids) or by its type key.
+const BHV = 'Comportamiento (behaviors)';
+const bhvParam = { k: 'bhv', t: 'bhv', l: 'Comportamiento', of: 'o' };
+const switchBehaviour = (on: boolean) => each((_w, it, _sol, i) => {
+  const want = it.p.bhv;
+  if (want === undefined || want === null || want === '') return;
+  for (const b of Array.isArray(i.bhv) ? i.bhv : []) if (b && (b.id === Number(want) || b.t === want)) b.on = on;
+});
+defineAction({ id: 'bhvOn', s: 'obj', l: 'Activar comportamiento', ic: '⚙', ps: [bhvParam], cat: BHV }, switchBehaviour(true));
+defineAction({ id: 'bhvOff', s: 'obj', l: 'Desactivar comportamiento', ic: '⚙', ps: [bhvParam], cat: BHV }, switchBehaviour(false));
+
 // ---- particles ---------------------------------------------------------------------------------
 // Bursts are scaled by light mode's particle factor and kept to at most 2,000 particles.
 const burstSize = (w: World, n: number) => Math.min(2000, Math.max(0, Math.floor(n * w.rs.game.particleFactor)));
