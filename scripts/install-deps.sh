@@ -10,7 +10,7 @@ packages=(
   libssl-dev zlib1g-dev openssl
   libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev
   chromium
-  xvfb xauth xdotool dbus dbus-x11 imagemagick x11-utils openbox wmctrl
+  xvfb xauth xdotool dbus dbus-x11 imagemagick x11-utils openbox wmctrl trayer
   wrk nginx-light
 )
 missing=()

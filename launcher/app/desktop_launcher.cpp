@@ -10,6 +10,7 @@
 #include "launcher_setup.h"
 #include "product_windows.h"
 #include "public_key.h"
+#include "shell/gtk/app_icon.h"
 #include "shell/gtk/gtk_shell.h"
 #include "shell/gtk/tray_icon.h"
 #include "window_specs.h"
@@ -26,6 +27,7 @@ struct DesktopLauncher::Parts {
   // The Engine server may ask for a game window as soon as it listens; until the window rules
   // exist (a moment later in start-up) there is nothing to open it with.
   std::atomic<ProductWindows*> game_windows{nullptr};
+  std::optional<std::filesystem::path> icon_folder;
 };
 
 namespace {
@@ -59,6 +61,8 @@ std::expected<std::unique_ptr<DesktopLauncher>, std::string> DesktopLauncher::st
   parts->shell = std::make_unique<gtk::GtkShell>(gtk::GtkShellOptions{
       *data_folder / "webview", embedded::launcher_page(), std::move(quit)});
   Shell& shell = *parts->shell;
+  // Before the first window, so every window carries it.
+  parts->icon_folder = gtk::install_app_icon(*data_folder / "icons");
 
   SetupOptions options;
   options.shell = &shell;
@@ -90,10 +94,12 @@ std::expected<std::unique_ptr<DesktopLauncher>, std::string> DesktopLauncher::st
       });
   if (!created.ok) return std::unexpected(created.error);
 
-  auto tray = gtk::build_tray_icon([&shell](std::string_view item) {
-    if (item == "vl_open") bring_to_front(shell, kLauncherWindowLabel);
-    if (item == "vl_quit") shell.exit(0);
-  });
+  auto tray = gtk::build_tray_icon(
+      [&shell](std::string_view item) {
+        if (item == "vl_open") bring_to_front(shell, kLauncherWindowLabel);
+        if (item == "vl_quit") shell.exit(0);
+      },
+      parts->icon_folder.value_or(std::filesystem::path{}));
   if (tray) return std::unexpected(*tray);
 
   return std::unique_ptr<DesktopLauncher>(new DesktopLauncher(std::move(parts)));

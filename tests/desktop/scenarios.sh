@@ -60,9 +60,13 @@ call_command() {  # call_command NAME JSON_ARGS → the answer, or {"rejected": 
   in_page "invoke('$1', $2).then((v) => v, (e) => ({ rejected: e }))" || true
 }
 
-visible_window() {  # the id of the visible top-level window with exactly this title
-  xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1
+visible_window() {  # the id of the launcher's visible window with exactly this title
+  # (by class too: the tray icon's own little window is also called "VORAN Launcher")
+  comm -12 <(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | sort) \
+    <(xdotool search --onlyvisible --classname '^voran-launcher$' 2>/dev/null | sort) | head -1
 }
+count_windows() { comm -12 <(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | sort) \
+  <(xdotool search --onlyvisible --classname '^voran-launcher$' 2>/dev/null | sort) | wc -l; }
 window_hidden() { [ -z "$(visible_window "$1")" ]; }
 window_shown() { [ -n "$(visible_window "$1")" ]; }
 
@@ -87,6 +91,20 @@ http_status() {  # http_status PORT PATH
 
 shot() { import -window root "$shots/$1.png"; }
 
+# Opens the tray menu with a click on the icon and picks its Nth item with the keyboard.
+tray_choose() {
+  local icon x y
+  icon="$(xdotool search --classname '^vl_tray$' 2>/dev/null | head -1)"
+  [ -n "$icon" ] || return 1
+  x=$(xwininfo -id "$icon" | awk '/Absolute upper-left X/ {print $4}')
+  y=$(xwininfo -id "$icon" | awk '/Absolute upper-left Y/ {print $4}')
+  xdotool mousemove $((x + 8)) $((y + 8)) click 1
+  sleep 1
+  [ "${2:-}" ] && shot "$2"
+  for ((i = 0; i < $1; i++)); do xdotool key Down; done
+  xdotool key Return
+}
+
 # --- wait for the real ports ---------------------------------------------------------------
 if ! wait_for 300 port_free 17871 || ! wait_for 300 port_free 17872; then
   echo "desktop tests: ports 17871/17872 stay busy (another run?)" >&2
@@ -94,6 +112,10 @@ if ! wait_for 300 port_free 17871 || ! wait_for 300 port_free 17872; then
 fi
 
 openbox >"$work/openbox.log" 2>&1 &
+started+=($!)
+sleep 1
+# A notification area for the launcher's tray icon.
+trayer --edge bottom --align right --widthtype pixel --width 120 --height 24 >"$work/trayer.log" 2>&1 &
 started+=($!)
 sleep 1
 
@@ -168,7 +190,8 @@ if window_shown "Mi juego"; then
 fi
 check "a second game replaces the first" test "$(in_engine "$play")" = 200
 sleep 2
-check "only one game window is open" test "$(xdotool search --onlyvisible --name '^Mi juego$' | wc -l)" = 1
+check "only one game window is open" \
+  test "$(count_windows "Mi juego")" = 1
 shot game-window
 check "the engine title follows the page" wait_for 5 window_shown "VORAN Engine · VORAN"
 download="(() => { const a = document.createElement('a'); a.href = URL.createObjectURL(new Blob(['hola'])); a.download = ' . prueba?.txt'; document.body.append(a); a.click(); return 1; })()"
@@ -194,6 +217,19 @@ wmctrl -i -c "$engine_window"
 check "the engine window goes away" wait_for 10 window_hidden "VORAN Engine · VORAN"
 check "the game window goes with it" wait_for 10 window_hidden "Mi juego"
 check "the Launcher Window comes back" wait_for 10 window_shown "VORAN Launcher"
+
+echo "== the tray menu"
+wmctrl -i -c "$(visible_window "VORAN Launcher")"
+wait_for 10 window_hidden "VORAN Launcher"
+check "the tray icon is in the notification area" tray_choose 1 tray-menu
+check "\"Abrir VORAN Launcher\" brings the window back" wait_for 10 window_shown "VORAN Launcher"
+call_command launch_product '{"id":"engine"}' >/dev/null
+wait_for 30 window_shown "VORAN Engine · VORAN"
+tray_choose 2
+check "\"Salir de VORAN Launcher\" ends the program at once, engine open or not" \
+  wait_for 5 bash -c "! kill -0 $launcher_pid"
+wait "$launcher_pid" 2>/dev/null && quit_status=0 || quit_status=$?
+check "the program ends with status 0" test "$quit_status" = 0
 
 stop_launcher || { echo "  FAIL the launcher did not release its ports"; exit 1; }
 

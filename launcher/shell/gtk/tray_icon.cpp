@@ -24,7 +24,8 @@ void on_activate(GtkMenuItem* item, gpointer) {
 
 }  // namespace
 
-std::optional<std::string> build_tray_icon(TrayItemHandler on_item) {
+std::optional<std::string> build_tray_icon(TrayItemHandler on_item,
+                                           const std::filesystem::path& icon_folder) {
   handler = new TrayItemHandler(std::move(on_item));
   auto* menu = gtk_menu_new();
   if (!menu) return "no se pudo crear el menú de la bandeja";
@@ -35,8 +36,12 @@ std::optional<std::string> build_tray_icon(TrayItemHandler on_item) {
     gtk_menu_shell_append(GTK_MENU_SHELL(menu), widget);
   }
   gtk_widget_show_all(menu);
-  // The program ships no icon of its own, so the indicator carries none.
-  auto* indicator = app_indicator_new("vl_tray", "", APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
+  const char* icon = icon_folder.empty() ? "" : "voran-launcher";
+  auto* indicator = icon_folder.empty()
+                        ? app_indicator_new("vl_tray", icon, APP_INDICATOR_CATEGORY_APPLICATION_STATUS)
+                        : app_indicator_new_with_path("vl_tray", icon,
+                                                      APP_INDICATOR_CATEGORY_APPLICATION_STATUS,
+                                                      icon_folder.c_str());
   if (!indicator) return "no se pudo crear el icono de la bandeja";
   app_indicator_set_title(indicator, "VORAN Launcher");
   app_indicator_set_menu(indicator, GTK_MENU(menu));

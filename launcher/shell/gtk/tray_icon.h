@@ -4,6 +4,7 @@
 // Item activations arrive on the main thread with the item's id.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -13,8 +14,10 @@ namespace voran::gtk {
 
 using TrayItemHandler = std::function<void(std::string_view item_id)>;
 
-// Builds the tray icon `vl_tray`; it lives until the process ends. Answers an error text when the
-// icon or its menu cannot be built.
-std::optional<std::string> build_tray_icon(TrayItemHandler on_item);
+// Builds the tray icon `vl_tray`, with the image `voran-launcher.png` from `icon_folder` when there
+// is one (empty: no image); it lives until the process ends. Answers an error text when the icon
+// or its menu cannot be built.
+std::optional<std::string> build_tray_icon(TrayItemHandler on_item,
+                                           const std::filesystem::path& icon_folder);
 
 }  // namespace voran::gtk
