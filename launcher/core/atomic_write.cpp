@@ -1,6 +1,7 @@
 #include "atomic_write.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -26,6 +27,14 @@ int write_all(int fd, std::string_view bytes) {
   return 0;
 }
 
+// The renamed file takes the place of the target, so it starts with the target's permission
+// bits: saving a project the user keeps private must not make it readable by others.
+mode_t creation_mode_for(const std::filesystem::path& target) {
+  struct stat info {};
+  if (::stat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return info.st_mode & 0777;
+  return 0666;
+}
+
 int fsync_retrying(int fd) {
   while (::fsync(fd) != 0) {
     if (errno != EINTR) return errno;
@@ -42,9 +51,13 @@ std::filesystem::path atomic_temporary_path(const std::filesystem::path& target)
 std::expected<std::filesystem::path, std::string> write_temporary_file(const std::filesystem::path& target,
                                                                        std::string_view bytes) {
   const auto temporary = atomic_temporary_path(target);
+  // A leftover of the same name is replaced by a file of our own: whatever sits there (a link
+  // planted beside the project, a hard link to another file) must never receive the bytes.
+  ::unlink(temporary.c_str());
   int fd;
   do {
-    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                creation_mode_for(target));
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return std::unexpected(system_error_text(errno));
 

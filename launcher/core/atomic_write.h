@@ -13,7 +13,8 @@ namespace voran {
 // The temporary name used for `target`: its text followed by ".tmp" and the process id.
 std::filesystem::path atomic_temporary_path(const std::filesystem::path& target);
 
-// First half of an atomic write: creates or truncates the temporary file, writes every byte
+// First half of an atomic write: replaces any leftover temporary file with a fresh one (never
+// following a link there) carrying the target's permission bits, writes every byte
 // (retrying interrupted and short writes), flushes it to the disk and closes it. On failure the
 // temporary file is removed. Returns the temporary path or the system's description of the failure.
 std::expected<std::filesystem::path, std::string> write_temporary_file(const std::filesystem::path& target,

@@ -106,5 +106,38 @@ TEST(AtomicWrite, ImpossibleTargetsFailWithTheSystemsDescription) {
   EXPECT_FALSE(fs::exists(atomic_temporary_path(dir / "carpeta.vrn")));
 }
 
+TEST(AtomicWrite, TheNewFileKeepsTheTargetsPermissions) {
+  ScratchFolder dir;
+  const auto target = dir / "juego.vrn";
+  for (const auto perms : {fs::perms(0600), fs::perms(0640), fs::perms(0444)}) {
+    write_text_file(target, "viejo");
+    fs::permissions(target, perms);
+    ASSERT_TRUE(atomic_write(target, "nuevo").has_value());
+    EXPECT_EQ(read_text_file(target), "nuevo");
+    EXPECT_EQ(fs::status(target).permissions(), perms) << static_cast<int>(perms);
+  }
+}
+
+TEST(AtomicWrite, ALinkLeftAtTheTemporaryNameNeverReceivesTheBytes) {
+  ScratchFolder dir;
+  const auto target = dir / "juego.vrn";
+  const auto other = dir / "otro.txt";
+  using Plant = void (*)(const fs::path&, const fs::path&);
+  const Plant plants[] = {
+      [](const fs::path& to, const fs::path& at) { fs::create_symlink(to, at); },
+      [](const fs::path& to, const fs::path& at) { fs::create_hard_link(to, at); },
+  };
+  for (const auto plant : plants) {
+    write_text_file(other, "ajeno");
+    fs::remove(atomic_temporary_path(target));
+    plant(other, atomic_temporary_path(target));
+    ASSERT_TRUE(atomic_write(target, "nuevo").has_value());
+    EXPECT_EQ(read_text_file(target), "nuevo");
+    EXPECT_FALSE(fs::is_symlink(target));
+    EXPECT_EQ(read_text_file(other), "ajeno");
+    EXPECT_FALSE(fs::exists(atomic_temporary_path(target)));
+  }
+}
+
 }  // namespace
 }  // namespace voran
