@@ -3,7 +3,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
 import { createHash, createPublicKey, verify } from 'node:crypto';
-import { mkdtemp, readFile, rm, writeFile, stat } from 'node:fs/promises';
+import { mkdir, mkdtemp, readFile, readdir, rm, stat, symlink, writeFile } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
 import { promisify } from 'node:util';
@@ -17,6 +17,13 @@ async function workspace(t) {
   const dir = await mkdtemp(path.join(os.tmpdir(), 'voran-publish-'));
   t.after(() => rm(dir, { recursive: true, force: true }));
   return { dir, key: await makeSigningKey(dir), out: path.join(dir, 'site') };
+}
+
+// Notes given as printf escapes reach the publisher as raw bytes (node would re-encode a string).
+function publishWith(argv, notesBytes) {
+  if (notesBytes === undefined) return run(publisher(), argv);
+  return run('sh', ['-c', 'exec "$@" --notes "$(printf "$VORAN_NOTES")"', 'sh', publisher(), ...argv],
+    { env: { ...process.env, VORAN_NOTES: notesBytes } });
 }
 
 function args(ws, page, version, extra = []) {
@@ -54,11 +61,15 @@ test('refuses releases that launchers would refuse, writing nothing', async (t) 
     ['1.4.0', productPage('1.4.1'), /does not declare/],
     ['1.4.0', productPage('1.4.0', 1000), /shorter than 1024 bytes/],
     ['1.4.0', 'hola' + productPage('1.4.0'), /does not begin with <!doctype html/],
+    // Compresses to almost nothing, but no launcher stores a page over 64 MiB.
+    ['1.4.0', productPage('1.4.0', 67_108_865), /page is larger than 64 MiB/],
+    // A lone 0xFF byte: not UTF-8, so it cannot go into the manifest's JSON text.
+    ['1.4.0', productPage('1.4.0'), /--notes must be UTF-8/, '\\377'],
   ];
-  for (const [version, html, message] of cases) {
+  for (const [version, html, message, notesBytes] of cases) {
     const page = path.join(ws.dir, 'bad.html');
     await writeFile(page, html);
-    await assert.rejects(run(publisher(), args(ws, page, version)), (e) => message.test(e.stderr));
+    await assert.rejects(publishWith(args(ws, page, version), notesBytes), (e) => message.test(e.stderr));
   }
   await assert.rejects(stat(ws.out));
 });
@@ -71,4 +82,17 @@ test('refuses a package over 64 MiB', async (t) => {
   await writeFile(page, productPage('1.4.0', 100) + randomBytes(66 * 1024 * 1024).toString('base64'));
   await assert.rejects(run(publisher(), args(ws, page, '1.4.0')), (e) => /larger than 64 MiB/.test(e.stderr));
   await assert.rejects(stat(ws.out));
+});
+
+test('a write that fails when the file is closed is reported, and no package is left behind', async (t) => {
+  const ws = await workspace(t);
+  const page = path.join(ws.dir, 'p.html');
+  await writeFile(page, productPage('1.4.0'));
+  // The temporary package file leads to /dev/full: every byte is accepted until the flush.
+  const dir = path.join(ws.out, 'stable/mobile/1.4.0');
+  await mkdir(dir, { recursive: true });
+  await symlink('/dev/full', path.join(dir, 'mobile-1.4.0.tar.gz.tmp'));
+  await assert.rejects(run(publisher(), args(ws, page, '1.4.0')), (e) => /cannot write .*mobile-1\.4\.0\.tar\.gz/.test(e.stderr));
+  assert.deepEqual(await readdir(dir), []);
+  await assert.rejects(stat(path.join(ws.out, 'stable/mobile/latest.json')));
 });

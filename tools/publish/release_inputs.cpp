@@ -6,6 +6,7 @@
 #include <chrono>
 #include <ctime>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <regex>
 
 namespace voran::publish {
@@ -32,6 +33,8 @@ bool follows_version_rule(const std::string& text) {
 
 std::optional<std::string> page_problem(const std::string& page, const std::string& version) {
   if (page.size() < 1024) return "the page is shorter than 1024 bytes";
+  // The launcher stores at most 64 MiB per page, however well the package compresses.
+  if (page.size() > 67108864) return "the page is larger than 64 MiB (67108864 bytes)";
   std::string head = page.substr(0, 65536);
   if (head.starts_with("\xEF\xBB\xBF")) head.erase(0, 3);
   const auto first = head.find_first_not_of(" \t\r\n\f\v");
@@ -45,6 +48,16 @@ std::optional<std::string> page_problem(const std::string& page, const std::stri
 }
 
 namespace {
+
+// The manifest is JSON text, which carries only well-formed UTF-8; the JSON writer is the judge.
+bool is_utf8(const std::string& text) {
+  try {
+    (void)nlohmann::json(text).dump();
+    return true;
+  } catch (const nlohmann::json::type_error&) {
+    return false;
+  }
+}
 
 std::optional<std::int64_t> parse_int(const std::string& text) {
   std::int64_t value = 0;
@@ -113,7 +126,10 @@ std::expected<ReleaseInputs, std::string> parse_release_args(const std::vector<s
     in.min_launcher = o["--min-launcher"];
     if (!follows_version_rule(*in.min_launcher)) return std::unexpected("--min-launcher must be X.Y.Z");
   }
-  if (o.contains("--notes")) in.notes = o["--notes"];
+  if (o.contains("--notes")) {
+    in.notes = o["--notes"];
+    if (!is_utf8(*in.notes)) return std::unexpected("--notes must be UTF-8 text");
+  }
   in.page = o["--page"];
   in.key = o["--key"];
   in.out = o["--out"];

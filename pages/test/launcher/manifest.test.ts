@@ -30,6 +30,8 @@ describe('manifest field rules', () => {
     ['seq as text', { seq: '5' }],
     ['fractional seq', { seq: 1.5 }],
     ['missing seq', { seq: undefined }],
+    ['notes as a list', { notes: ['Uno', 'Dos'] }],
+    ['notes as null', { notes: null }],
   ])('refuses %s', (_name, changes) => expect(check(changes)).toThrow('Manifiesto de actualización no válido'));
 
   it('accepts the size bounds 1 and 67108864', () => {

@@ -14,7 +14,7 @@ export interface Manifest {
   size: number;
   expires: string;
   min_launcher?: unknown;
-  notes?: unknown;
+  notes?: string;
 }
 
 const isObject = (v: unknown): v is Record<string, unknown> =>
@@ -31,6 +31,9 @@ export function hasValidFields(m: unknown, productId: string): m is Manifest {
   if (m.file !== `${productId}-${m.version}.tar.gz`) return false;
   if (typeof m.sha256 !== 'string' || !/^[0-9a-f]{64}$/.test(m.sha256)) return false;
   if (!Number.isInteger(m.size) || (m.size as number) < 1 || (m.size as number) > MAX_PACKAGE_SIZE) return false;
+  // Optional, but when present it must be text: a signed manifest with notes of another type is
+  // malformed, not a release without notes.
+  if (m.notes !== undefined && typeof m.notes !== 'string') return false;
   return true;
 }
 
