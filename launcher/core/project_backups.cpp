@@ -83,7 +83,10 @@ std::expected<void, std::string> make_backup(const fs::path& project, std::strin
   const std::string used_stamp =
       is_backup_stamp(stamp) ? std::string(stamp) : backup_stamp_utc(std::chrono::system_clock::now());
   const fs::path backup = folder / (stem + " - " + used_stamp + ".vrn");
-  fs::copy_file(project, backup, fs::copy_options::overwrite_existing, error);
+  // A file of that name is replaced, never written through: a link standing there must not
+  // carry the copy to wherever it points.
+  fs::remove(backup, error);
+  if (!error) fs::copy_file(project, backup, error);
   if (error) return std::unexpected(error.message());
   rotate_backups(folder, stem);
   return {};

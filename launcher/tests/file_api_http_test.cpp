@@ -397,11 +397,18 @@ TEST_F(FileApiHttpTest, DeleteRemovesTheFileItsBackupsAndTheGrant) {
   EXPECT_EQ(read_text_file(root / "data" / "recent.txt"), "");
   expect_message(post_path("save", file.string(), {}, "v2"), 403, "Ruta no permitida");
 
-  // A file that no longer exists deletes fine, with or without backups.
+  // A file that no longer exists deletes fine, with or without backups; with them, its
+  // backups go too.
   write_text_file(projects / "b.vrn", "b");
   open_through_dialog(projects / "b.vrn");
   fs::remove(projects / "b.vrn");
   EXPECT_EQ(post_path("delete", (projects / "b.vrn").string()).status, 200);
+  write_text_file(projects / "b.vrn", "b");
+  open_through_dialog(projects / "b.vrn");
+  ASSERT_EQ(post_path("save", (projects / "b.vrn").string(), {{"x-vl-bk", "1"}}, "b2").status, 200);
+  fs::remove(projects / "b.vrn");
+  EXPECT_EQ(post_path("delete", (projects / "b.vrn").string(), {{"x-vl-bk", "1"}}).body, R"({"ok":true})");
+  EXPECT_EQ(std::distance(fs::directory_iterator(projects / "backups"), fs::directory_iterator()), 1);
 
   // A granted path that became a folder cannot be deleted.
   const auto folder = projects / "c.vrn";

@@ -67,6 +67,26 @@ TEST(ProjectBackups, BadStampUsesTheCurrentUtcTime) {
   }
 }
 
+TEST(ProjectBackups, ABackupOfTheSameStampReplacesWhatStoodAtItsName) {
+  ScratchFolder dir;
+  const auto project = dir / "juego.vrn";
+  const auto backup = dir / "backups" / ("juego - " + stamp_for(0) + ".vrn");
+  write_text_file(dir / "ajeno.txt", "ajeno");
+  write_text_file(project, "v1");
+  ASSERT_TRUE(make_backup(project, stamp_for(0)).has_value());
+  EXPECT_EQ(read_text_file(backup), "v1");
+  write_text_file(project, "v2");
+  ASSERT_TRUE(make_backup(project, stamp_for(0)).has_value());
+  EXPECT_EQ(read_text_file(backup), "v2");
+
+  fs::remove(backup);
+  fs::create_symlink(dir / "ajeno.txt", backup);
+  ASSERT_TRUE(make_backup(project, stamp_for(0)).has_value());
+  EXPECT_FALSE(fs::is_symlink(backup));
+  EXPECT_EQ(read_text_file(backup), "v2");
+  EXPECT_EQ(read_text_file(dir / "ajeno.txt"), "ajeno");
+}
+
 TEST(ProjectBackups, NothingToBackUpIsNotAFailure) {
   ScratchFolder dir;
   EXPECT_TRUE(make_backup(dir / "nuevo.vrn", stamp_for(0)).has_value());  // no file yet
