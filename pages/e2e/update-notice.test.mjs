@@ -65,6 +65,9 @@ describe('update notice', () => {
     assert.equal(await page.locator('#vupback').count(), 0, 'a click on the backdrop closes it');
     await page.evaluate(() => window.vUpd.notice({ ver: '1.3.0' }));
     assert.equal(await page.locator('#vupback').count(), 1, 'a higher version shows it again');
+    await page.evaluate(() => window.vUpd.notice({ ver: '1.4.0' }));
+    assert.equal(await page.locator('#vupback').count(), 1);
+    assert.match(await page.locator('#vupmodal p').textContent(), /\(v1\.4\.0\)/, 'a newer notice replaces the open dialog');
     assert.equal(await page.locator('#vupill').count(), 1);
     assert.deepEqual(errors, []);
   });

@@ -55,7 +55,7 @@ function start(prod: string): void {
     if (shown.has(id)) return;
     shown.add(id);
     if (prod === 'engine') {
-      showModal(name, rec.ver, inVL);
+      showModal(name, rec.ver, inVL, true);
       addPendingButton(() => {
         if (pendingRecord && !document.getElementById('vupback')) showModal(name, pendingRecord.ver, inVL);
       });

@@ -19,8 +19,12 @@ export function showGreen(displayName: string, version: string): void {
   document.body.appendChild(el);
 }
 
-export function showModal(displayName: string, ver: string, inLauncher: boolean): void {
-  if (document.getElementById('vupback')) return;
+// A newer notice replaces an open dialog (the user must see the newest version); reopening the
+// pending record from the button leaves an open dialog alone.
+export function showModal(displayName: string, ver: string, inLauncher: boolean, replace = false): void {
+  const open = document.getElementById('vupback');
+  if (open && !replace) return;
+  open?.remove();
   const back = document.createElement('div');
   back.id = 'vupback';
   const v = escapeHtml(ver);
