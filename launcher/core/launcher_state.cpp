@@ -7,12 +7,28 @@ namespace voran {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Members of other names are written back as they were read, and writing JSON recurses once per
+// level: a hand-made file nested thousands of levels deep would overflow the stack at the next
+// save. Like common JSON readers, nesting beyond this many levels is not accepted as JSON.
+constexpr int kMaxStateDepth = 128;
+
+}  // namespace
+
 nlohmann::json load_launcher_state(const fs::path& products_folder) {
   auto text = read_whole_file(products_folder / "state.json");
   if (!text) return nlohmann::json::object();
+  bool too_deep = false;
+  auto watch_depth = [&too_deep](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
+    using Event = nlohmann::json::parse_event_t;
+    if ((event == Event::object_start || event == Event::array_start) && depth >= kMaxStateDepth)
+      too_deep = true;
+    return true;
+  };
   // The parser refuses invalid UTF-8 inside strings, and stray bytes elsewhere are not JSON.
-  auto value = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
-  if (!value.is_object()) return nlohmann::json::object();
+  auto value = nlohmann::json::parse(*text, watch_depth, /*allow_exceptions=*/false);
+  if (too_deep || !value.is_object()) return nlohmann::json::object();
   return value;
 }
 

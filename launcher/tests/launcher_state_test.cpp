@@ -16,11 +16,14 @@ namespace fs = std::filesystem;
 std::string engine_page() { return std::string(find_product("engine")->page); }
 
 TEST(LauncherState, UnusableFilesLoadAsEmptyObject) {
-  const char* contents[] = {"[1,2]", "not json", "\"text\"", "{\"engine\":\"\xff\"}", ""};
-  for (const auto* text : contents) {
+  const std::string contents[] = {
+      "[1,2]", "not json", "\"text\"", "{\"engine\":\"\xff\"}", "",
+      // nested far deeper than any real state: writing it back would overflow the stack
+      "{\"x\":" + std::string(100000, '[') + std::string(100000, ']') + "}"};
+  for (const auto& text : contents) {
     ScratchFolder folder;
     write_text_file(folder / "state.json", text);
-    EXPECT_EQ(load_launcher_state(folder.path()), nlohmann::json::object()) << text;
+    EXPECT_EQ(load_launcher_state(folder.path()), nlohmann::json::object()) << text.substr(0, 40);
   }
   ScratchFolder missing;
   EXPECT_EQ(load_launcher_state(missing.path()), nlohmann::json::object());
