@@ -39,9 +39,13 @@ void answer_closed(EngineBridge& bridge, httplib::Response& response) {
 double header_number(const httplib::Request& request, const std::string& name, double fallback) {
   const auto* text = first_header(request, name);
   if (text == nullptr) return fallback;
+  // from_chars takes no plus sign, but "+320" is as much a number as "320"; "+-320" is not.
+  std::string_view digits(*text);
+  if (digits.starts_with('+') && !digits.starts_with("+-")) digits.remove_prefix(1);
   double value = 0;
-  auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), value);
-  if (ec != std::errc() || end != text->data() + text->size() || std::isnan(value)) return fallback;
+  auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (ec != std::errc() || end != digits.data() + digits.size() || std::isnan(value))
+    return fallback;
   return value;
 }
 

@@ -57,6 +57,22 @@ TEST(GameId, UnsignedDecimalWithOptionalPlus) {
     EXPECT_EQ(parse_game_id(bad), std::nullopt) << bad;
 }
 
+TEST(PlaySize, HeaderReadAsAFloatingPointNumber) {
+  struct Case {
+    std::optional<std::string> header;
+    double size;
+  } cases[] = {
+      {std::nullopt, 1920}, {"320", 320},      {"240.5", 240.5}, {"+320", 320},
+      {"-5", -5},           {"1e3", 1000},     {"+-5", 1920},    {"ancho", 1920},
+      {"", 1920},           {"320px", 1920},   {"nan", 1920},    {"++320", 1920},
+  };
+  for (const auto& c : cases) {
+    httplib::Request request;
+    if (c.header) request.headers.emplace("x-vl-w", *c.header);
+    EXPECT_EQ(header_number(request, "x-vl-w", 1920), c.size) << c.header.value_or("(none)");
+  }
+}
+
 TEST(AssetNames, FollowTheFlatFolderRules) {
   const std::string longest(120, 'a');
   for (const std::string& ok : {std::string("a"), std::string("logo.PNG"), std::string("README"),
