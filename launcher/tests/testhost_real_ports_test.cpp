@@ -57,7 +57,24 @@ bool connects(in_addr address, std::uint16_t port) {
   return ok;
 }
 
+// Whether nothing listens on 127.0.0.1:port. Checked first: a launcher left running elsewhere
+// would otherwise answer in the test host's place.
+bool port_is_free(std::uint16_t port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  int yes = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bool free = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  ::close(fd);
+  return free;
+}
+
 TEST(TestHostOnRealPorts, FirstStartSeedsServesAndStopsCleanly) {
+  for (std::uint16_t port : {17871, 17872})
+    ASSERT_TRUE(port_is_free(port)) << "port " << port << " is in use by another program; run again later";
   ScratchFolder home;
   const auto data = home / "datos";
   std::string token;
@@ -95,6 +112,7 @@ TEST(TestHostOnRealPorts, FirstStartSeedsServesAndStopsCleanly) {
 }
 
 TEST(TestHostOnRealPorts, BusyEnginePortLeavesMobileServed) {
+  ASSERT_TRUE(port_is_free(17872)) << "port 17872 is in use by another program; run again later";
   int blocker = ::socket(AF_INET, SOCK_STREAM, 0);
   int yes = 1;
   ::setsockopt(blocker, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
