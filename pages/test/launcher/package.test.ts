@@ -65,9 +65,15 @@ describe('entry page checks', () => {
     expect(run('Voran_Mobile.html', page('1.2.0', 1023))).toThrow('El paquete no trae el programa esperado');
   });
 
-  it.each(['./Voran_Mobile.html', 'app/Voran_Mobile.html', 'voran_mobile.html', 'Voran_Engine.html'])(
-    'does not find the entry stored as %s', (name) =>
-      expect(run(name, page('1.2.0'))).toThrow('El paquete no trae el programa esperado'));
+  it.each([
+    ['./Voran_Mobile.html', 'mobile'],
+    ['app/Voran_Mobile.html', 'mobile'],
+    ['voran_mobile.html', 'mobile'],
+    ['Voran_Engine.html', 'mobile'],
+    ['', 'other'],
+    ['', 'constructor'],
+  ])('does not find the entry stored as %j for %s', (name, id) =>
+    expect(run(name, page('1.2.0'), id)).toThrow('El paquete no trae el programa esperado'));
 
   it.each([
     ['leading white space and a byte-order mark', '\ufeff \n\t' + page('1.2.0'), null],

@@ -34,7 +34,9 @@ function entryHead(entry: Uint8Array): string {
 
 // Checks the extracted entry page; answers its bytes.
 export function checkEntry(entries: Map<string, Uint8Array>, productId: string, version: string): Uint8Array {
-  const entry = entries.get(ENTRY_FILES[productId] ?? '');
+  // A product without a known entry file has nothing to look up (not even an entry named "").
+  const name = Object.hasOwn(ENTRY_FILES, productId) ? ENTRY_FILES[productId] : null;
+  const entry = name === null ? undefined : entries.get(name);
   if (!entry || entry.length < MIN_ENTRY_SIZE) throw new Error(MSG.noEntry);
   const head = entryHead(entry);
   if (!/^\s*<!doctype html/i.test(head)) throw new Error(MSG.notHtml);
