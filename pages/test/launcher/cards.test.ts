@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { cardMarkup } from '../../src/launcher/ui/cards';
+import { iconMarkup } from '../../src/launcher/ui/icon-markup';
 import { statusLineMarkup } from '../../src/launcher/ui/status-line';
 import { productsFolder, renderSignature } from '../../src/launcher/signature';
 import type { Product, UpdateStatus } from '../../src/launcher/update/status';
@@ -58,6 +59,17 @@ describe('product card', () => {
     expect(cardMarkup(base, { ...ctx, fresh: '1.2.0' })).toContain('✔ Actualizado');
     expect(cardMarkup(base, { ...ctx, fresh: '1.2.0' })).toMatch(/class="card fresh"/);
     expect(cardMarkup(base, { ...ctx, fresh: '1.1.0' })).not.toContain('✔ Actualizado');
+  });
+
+  it.each([
+    ['engine', true],
+    ['mobile', true],
+    ['workspace', false],
+    ['constructor', false],
+  ])('icon of %s: embedded picture %s, otherwise the letter V', (id, picture) => {
+    const html = iconMarkup(id);
+    expect(html.startsWith('<img class="icon" src="data:image/png;base64,')).toBe(picture);
+    if (!picture) expect(html).toBe('<div class="icon letter">V</div>');
   });
 
   it('shows the last visit with its relative time', () => {
