@@ -7,7 +7,7 @@ import { mkdir, mkdtemp, readFile, readdir, rm, stat, symlink, writeFile } from 
 import os from 'node:os';
 import path from 'node:path';
 import { promisify } from 'node:util';
-import { buildDir } from './support/browser.mjs';
+import { buildDir, repoRoot } from './support/browser.mjs';
 import { makeSigningKey, productPage } from './support/releases.mjs';
 
 const run = promisify(execFile);
@@ -95,4 +95,19 @@ test('a write that fails when the file is closed is reported, and no package is 
   await assert.rejects(run(publisher(), args(ws, page, '1.4.0')), (e) => /cannot write .*mobile-1\.4\.0\.tar\.gz/.test(e.stderr));
   assert.deepEqual(await readdir(dir), []);
   await assert.rejects(stat(path.join(ws.out, 'stable/mobile/latest.json')));
+});
+
+test('prepare-key makes a private key folder outside the repository and refuses one inside it', async (t) => {
+  const ws = await workspace(t);
+  const script = path.join(repoRoot, 'tools', 'prepare-key');
+  const env = { ...process.env, HOME: ws.dir, XDG_CONFIG_HOME: path.join(ws.dir, 'config') };
+  const inside = path.join(repoRoot, 'build-prepare-key-test', 'keys');
+  await assert.rejects(run(script, ['--dir', inside], { env }), (e) => /refusing to write keys inside the repository/.test(e.stderr));
+  await assert.rejects(stat(path.dirname(inside)), 'nothing is created inside the repository');
+  const { stdout } = await run(script, [], { env });
+  const dir = path.join(ws.dir, 'config', 'voran-release-key');
+  assert.match(stdout, new RegExp(`-DVORAN_PUBKEY_FILE=${dir}/public.pem`));
+  assert.equal((await stat(dir)).mode & 0o777, 0o700);
+  assert.equal((await stat(path.join(dir, 'private.pem'))).mode & 0o777, 0o600);
+  assert.equal((await readFile(path.join(dir, 'public.pem'), 'utf8')).length, 113);
 });
