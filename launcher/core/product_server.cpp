@@ -211,6 +211,9 @@ void ProductServer::run() {
     auto& own = const_cast<httplib::Request&>(request);  // the library's own, non-const object
     own.ranges.clear();
     own.headers.erase("Accept-Encoding");
+    // Every route reads its body as raw bytes. Declared as a multipart form, the library would
+    // parse the body itself and fail our plain readers, so that declaration is dropped.
+    if (own.is_multipart_form_data()) own.headers.erase("Content-Type");
     if (uses_body_reader(request.method)) return httplib::Server::HandlerResponse::Unhandled;
     TrackedBody no_body(nullptr);
     router->route(request, response, no_body.reader());

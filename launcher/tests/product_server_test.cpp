@@ -208,14 +208,17 @@ TEST_F(ProductServers, TitleUsesTheFirst400BytesCleaned) {
   open_engine_window();
   struct Case {
     std::string body, title;
+    std::string content_type = "text/plain";
   } cases[] = {
       {"Mi juego — nivel 1", "Mi juego — nivel 1"},
       {std::string(390, ' ') + "abcdefghijklmnopqrstuvwxyz", "abcdefghij"},
       {" \t\x01\x02  ", "VORAN Engine"},
       {std::string(200, 'b'), std::string(110, 'b')},
+      // read as raw bytes, whatever the body claims to be
+      {"--x\r\n\r\nMi juego", "--xMi juego", "multipart/form-data; boundary=x"},
   };
   for (const auto& c : cases) {
-    auto answer = bridge_post("/__vl/title", c.body);
+    auto answer = bridge_post("/__vl/title", c.body, {"Content-Type: " + c.content_type});
     EXPECT_EQ(answer.status, 200);
     EXPECT_EQ(answer.body, R"({"ok":true})");
     EXPECT_EQ(answer.header("content-type"), "application/json");
@@ -264,7 +267,11 @@ TEST_F(ProductServers, PlayReadsSizeAndTitleHeaders) {
                         {"x-vl-w: 320", "x-vl-h: 240.5", "x-vl-title: %20Mi%20juego%C3%B1+%zz "})
                 .status,
             200);
-  ASSERT_EQ(bridge_post("/__vl/play", "<p>x</p>", {"x-vl-w: ancho", "x-vl-h: "}).status, 200);
+  ASSERT_EQ(bridge_post("/__vl/play", "<p>x</p>",
+                        {"x-vl-w: ancho", "x-vl-h: ", "Content-Type: multipart/form-data; boundary=x"})
+                .status,
+            200);
+  EXPECT_EQ(get(engine_port(), "/__game/2").body, "<p>x</p>");
   ASSERT_EQ(games_opened_.size(), 2u);
   EXPECT_EQ(games_opened_[0].width, 320);
   EXPECT_EQ(games_opened_[0].height, 240.5);
