@@ -211,9 +211,11 @@ void ProductServer::run() {
     auto& own = const_cast<httplib::Request&>(request);  // the library's own, non-const object
     own.ranges.clear();
     own.headers.erase("Accept-Encoding");
-    // Every route reads its body as raw bytes. Declared as a multipart form, the library would
-    // parse the body itself and fail our plain readers, so that declaration is dropped.
+    // Every route reads its body as raw bytes. Declared as a multipart form or as compressed,
+    // the library would parse or inflate the body itself (failing our plain readers, or handing
+    // over other bytes than were sent), so those declarations are dropped.
     if (own.is_multipart_form_data()) own.headers.erase("Content-Type");
+    own.headers.erase("Content-Encoding");
     if (uses_body_reader(request.method)) return httplib::Server::HandlerResponse::Unhandled;
     TrackedBody no_body(nullptr);
     router->route(request, response, no_body.reader());

@@ -208,17 +208,18 @@ TEST_F(ProductServers, TitleUsesTheFirst400BytesCleaned) {
   open_engine_window();
   struct Case {
     std::string body, title;
-    std::string content_type = "text/plain";
+    std::string header = "Content-Type: text/plain";
   } cases[] = {
       {"Mi juego — nivel 1", "Mi juego — nivel 1"},
       {std::string(390, ' ') + "abcdefghijklmnopqrstuvwxyz", "abcdefghij"},
       {" \t\x01\x02  ", "VORAN Engine"},
       {std::string(200, 'b'), std::string(110, 'b')},
       // read as raw bytes, whatever the body claims to be
-      {"--x\r\n\r\nMi juego", "--xMi juego", "multipart/form-data; boundary=x"},
+      {"--x\r\n\r\nMi juego", "--xMi juego", "Content-Type: multipart/form-data; boundary=x"},
+      {"Mi juego", "Mi juego", "Content-Encoding: gzip"},
   };
   for (const auto& c : cases) {
-    auto answer = bridge_post("/__vl/title", c.body, {"Content-Type: " + c.content_type});
+    auto answer = bridge_post("/__vl/title", c.body, {c.header});
     EXPECT_EQ(answer.status, 200);
     EXPECT_EQ(answer.body, R"({"ok":true})");
     EXPECT_EQ(answer.header("content-type"), "application/json");
@@ -268,7 +269,8 @@ TEST_F(ProductServers, PlayReadsSizeAndTitleHeaders) {
                 .status,
             200);
   ASSERT_EQ(bridge_post("/__vl/play", "<p>x</p>",
-                        {"x-vl-w: ancho", "x-vl-h: ", "Content-Type: multipart/form-data; boundary=x"})
+                        {"x-vl-w: ancho", "x-vl-h: ", "Content-Type: multipart/form-data; boundary=x",
+                         "Content-Encoding: gzip"})
                 .status,
             200);
   EXPECT_EQ(get(engine_port(), "/__game/2").body, "<p>x</p>");
