@@ -142,6 +142,7 @@ check "the window is centred on the 1920 × 1080 screen ($centre_x, $centre_y)" 
 listing="$(call_command list_products '{}')"
 check "list_products: both installed, not running, no error" \
   test "$(echo "$listing" | node -e "const l=JSON.parse(require('fs').readFileSync(0));console.log(l.map(p=>[p.id,p.version,p.running,p.error].join()).join(';'))")" = "engine,0.0.1,false,;mobile,0.0.1,false,"
+in_page "localStorage.setItem('vl_desktop_test', 'guardado')" >/dev/null || true
 sleep 1
 shot launcher-window
 
@@ -218,6 +219,15 @@ check "the engine window goes away" wait_for 10 window_hidden "VORAN Engine · V
 check "the game window goes with it" wait_for 10 window_hidden "Mi juego"
 check "the Launcher Window comes back" wait_for 10 window_shown "VORAN Launcher"
 
+echo "== the Mobile card's open button"
+in_page "[...document.querySelectorAll('button')].filter((b) => b.textContent.trim() === 'Abrir')[1].click()" >/dev/null || true
+check "the mobile window opens" wait_for 30 window_shown "VORAN Mobile · VORAN"
+check "the Launcher Window is hidden" wait_for 10 window_hidden "VORAN Launcher"
+sleep 1
+shot mobile-window
+wmctrl -i -c "$(visible_window "VORAN Mobile · VORAN")"
+check "closing it at once brings the launcher back" wait_for 10 window_shown "VORAN Launcher"
+
 echo "== the tray menu"
 wmctrl -i -c "$(visible_window "VORAN Launcher")"
 wait_for 10 window_hidden "VORAN Launcher"
@@ -247,6 +257,8 @@ check "another program holds port 17871" wait_for 60 test -f "$work/blocker-read
 start_launcher
 check "the Launcher Window appears" wait_for 30 window_shown "VORAN Launcher"
 wait_for 30 in_page "document.readyState" || true
+check "the page's local storage outlives a quit" \
+  test "$(in_page "localStorage.getItem('vl_desktop_test')")" = '"guardado"'
 busy="El puerto 17871 está ocupado por otro programa, así que VORAN Engine no puede abrirse. Cierra ese programa y vuelve a abrir el Launcher. ("
 listing="$(call_command list_products '{}')"
 check "the engine listing carries the busy-port sentence" \
