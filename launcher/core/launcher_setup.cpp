@@ -84,7 +84,11 @@ std::expected<std::unique_ptr<LauncherRuntime>, std::string> run_setup(const Set
   if (options.make_file_api)
     bridge->file_api = options.make_file_api(FileApiContext{
         shell, run->folders.data, run->projects_folder, run->downloads_folder});
-  run->token = make_session_token();
+  try {
+    run->token = make_session_token();
+  } catch (const std::exception& error) {  // no random source: no safe token, start-up ends
+    return std::unexpected(std::string(error.what()));
+  }
   bridge->token = run->token;
   bridge->downloads_folder = run->downloads_folder;
   bridge->open_game_window =
