@@ -142,6 +142,12 @@ check "the window is centred on the 1920 × 1080 screen ($centre_x, $centre_y)" 
 listing="$(call_command list_products '{}')"
 check "list_products: both installed, not running, no error" \
   test "$(echo "$listing" | node -e "const l=JSON.parse(require('fs').readFileSync(0));console.log(l.map(p=>[p.id,p.version,p.running,p.error].join()).join(';'))")" = "engine,0.0.1,false,;mobile,0.0.1,false,"
+installed="$(call_command install_product "{ body: new TextEncoder().encode('<!doctype html>' + 'v'.repeat(8 * 1024 * 1024)), headers: { 'x-vl-id': 'mobile', 'x-vl-ver': '0.0.2' } }")"
+check "install_product takes an 8 MiB page through the bridge" test "$installed" = '"0.0.2"'
+check "the page is stored whole" test "$(stat -c %s "$data/products/mobile/0.0.2/Voran_Mobile.html" 2>/dev/null)" = $((8 * 1024 * 1024 + 15))
+refused="$(call_command install_product "{ body: new Uint8Array(2048), headers: { 'x-vl-id': 'mobile', 'x-vl-ver': '0.0.2' } }")"
+check "installing the same version again is refused" \
+  test "$refused" = '{"rejected":"La versión 0.0.2 no es más nueva que la instalada (0.0.2)"}'
 in_page "localStorage.setItem('vl_desktop_test', 'guardado')" >/dev/null || true
 sleep 1
 shot launcher-window
