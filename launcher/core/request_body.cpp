@@ -20,10 +20,20 @@ std::optional<std::uint64_t> declared_length(const httplib::Request& request) {
   if (is_chunked(request)) return std::nullopt;
   const auto* text = first_header(request, "Content-Length");
   if (text == nullptr || text->empty()) return std::nullopt;
+  // The HTTP library reads the length with strtoull, which takes one leading plus sign; read it the
+  // same way so both agree on how many bytes follow.
+  std::string_view digits = *text;
+  if (digits.size() > 1 && digits.front() == '+') digits.remove_prefix(1);
   std::uint64_t value = 0;
-  auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), value);
-  if (ec != std::errc() || end != text->data() + text->size()) return std::nullopt;
+  auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
   return value;
+}
+
+bool has_unreadable_length(const httplib::Request& request) {
+  if (is_chunked(request)) return false;
+  const auto* text = first_header(request, "Content-Length");
+  return text != nullptr && !declared_length(request);
 }
 
 bool declares_body(const httplib::Request& request) {
@@ -36,6 +46,9 @@ std::expected<std::string, BodyReadError> read_body(const httplib::Request& requ
                                                     const httplib::ContentReader& reader,
                                                     std::size_t limit, std::size_t reserve_cap) {
   std::string body;
+  // A length nobody can read is a broken request, not an empty body: taking it as empty would let
+  // a save replace a project with nothing.
+  if (has_unreadable_length(request)) return std::unexpected(BodyReadError::ReadFailed);
   if (!declares_body(request)) return body;
   if (auto length = declared_length(request)) {
     if (*length > limit) return std::unexpected(BodyReadError::TooLarge);

@@ -16,7 +16,8 @@
 
 namespace voran {
 
-// The Content-Length value when present and a plain decimal number (and not chunked).
+// The Content-Length value when present and a decimal number (one leading "+" allowed, as the
+// HTTP library reads it), and not chunked.
 std::optional<std::uint64_t> declared_length(const httplib::Request& request);
 
 // True when the request says a body follows (a Content-Length above 0, or chunked coding).
@@ -25,7 +26,7 @@ bool declares_body(const httplib::Request& request);
 enum class BodyReadError { TooLarge, ReadFailed };
 
 // Reads at most `limit` bytes (a longer body is TooLarge), reserving the declared length up to
-// `reserve_cap` in advance.
+// `reserve_cap` in advance. A Content-Length that is not a number is ReadFailed.
 std::expected<std::string, BodyReadError> read_body(const httplib::Request& request,
                                                     const httplib::ContentReader& reader,
                                                     std::size_t limit, std::size_t reserve_cap);

@@ -13,6 +13,7 @@
 #include "file_api.h"
 #include "launcher_setup.h"
 #include "shell/headless/headless_shell.h"
+#include "support/raw_http.h"
 #include "support/scratch_folder.h"
 
 namespace voran {
@@ -293,6 +294,27 @@ TEST_F(FileApiHttpTest, BodiesOverTheLimitAreRefusedBeforeReading) {
   EXPECT_EQ(read_text_file(file), "v0");
   EXPECT_TRUE(send_declared_length_only("saveas", "", 1000, "{}").starts_with("HTTP/1.1 400"));
   EXPECT_EQ(shell.dialogs().size(), dialogs_before);
+}
+
+TEST_F(FileApiHttpTest, ASaveReadsTheLengthLikeTheLibraryAndNeverTakesAnUnreadableOneAsEmpty) {
+  const auto file = projects / "juego.vrn";
+  write_text_file(file, "v0");
+  open_through_dialog(file);
+  struct LengthCase {
+    const char* length;
+    int status;
+    const char* content_after;
+  };
+  for (auto c : {LengthCase{"+5", 200, "hello"}, LengthCase{"abc", 400, "hello"}, LengthCase{"5x", 400, "hello"}}) {
+    const std::string origin = "http://127.0.0.1:" + std::to_string(port);
+    const auto request = "POST /__vl/fs/save HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                         "\r\nx-vl: " + runtime->token + "\r\nsec-fetch-site: same-origin\r\norigin: " + origin +
+                         "\r\nx-vl-path: " + file.string() + "\r\nContent-Length: " + c.length +
+                         "\r\nConnection: close\r\n\r\nhello";
+    const auto answer = voran::testing::raw_request(port, request);
+    EXPECT_EQ(answer.status, c.status) << c.length;
+    EXPECT_EQ(read_text_file(file), c.content_after) << c.length;
+  }
 }
 
 TEST_F(FileApiHttpTest, OpenGrantsAnyChosenFileButOnlyProjectsBecomeRecent) {
