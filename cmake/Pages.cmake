@@ -25,7 +25,8 @@ add_custom_target(voran_pages DEPENDS ${VORAN_PAGE_FILES})
 # exactly the bytes built above.
 set(VORAN_EMBED_SOURCE ${CMAKE_BINARY_DIR}/generated/embedded_pages.cpp)
 configure_file(${CMAKE_SOURCE_DIR}/cmake/embedded_pages.cpp.in ${VORAN_EMBED_SOURCE} @ONLY)
-set_source_files_properties(${VORAN_EMBED_SOURCE} PROPERTIES OBJECT_DEPENDS "${VORAN_PAGE_FILES}")
+# launcher/core makes the object depend on ${VORAN_PAGE_FILES}: a source property only counts in
+# the folder of the target that compiles the source.
 
 # The trusted public key, compiled in as text (empty when not configured).
 set(VORAN_PUBKEY_TEXT "")
