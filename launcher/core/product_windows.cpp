@@ -38,7 +38,16 @@ std::expected<void, std::string> ProductWindows::launch(std::string_view id) {
     return engine ? on_engine_event(window, event) : on_product_event(window, event);
   };
   auto created = shell_.create_window(spec, std::move(listener));
-  if (!created.ok) return std::unexpected(created.error);
+  if (!created.ok) {
+    // Launches run on worker threads: a second press of the open button can find no window
+    // and still lose the race to create it. The product is open all the same, so this call
+    // ends like any launch of an open product.
+    if (shell_.window_exists(label)) {
+      bring_to_front(shell_, label);
+      return {};
+    }
+    return std::unexpected(created.error);
+  }
   if (shell_.window_exists(kLauncherWindowLabel)) shell_.hide_window(kLauncherWindowLabel);
   return {};
 }

@@ -98,6 +98,38 @@ TEST_F(ProductWindowsTest, LaunchOpensTheProductWindowAndHidesTheLauncher) {
   EXPECT_FALSE(shell_.window("main")->visible);
 }
 
+// A shell in which another launch of the same product creates its window first, between
+// launch's "is it open?" look-up and its own window creation.
+class LaunchRaceShell : public HeadlessShell {
+ public:
+  ShellResult create_window(const WindowSpec& spec, WindowListener listener) override {
+    if (spec.label == racing_label) {
+      racing_label.clear();
+      HeadlessShell::create_window(spec, nullptr);
+    }
+    return HeadlessShell::create_window(spec, std::move(listener));
+  }
+  std::string racing_label;
+};
+
+TEST(LaunchRace, ALaunchThatLosesTheRaceToTheSameWindowBringsItToFront) {
+  testing::ScratchFolder scratch;
+  LaunchRaceShell shell;
+  LauncherFolders folders{scratch / "products", scratch.path()};
+  ASSERT_TRUE(save_launcher_state(folders.products, {{"engine", "0.0.1"}, {"mobile", "0.0.1"}}));
+  ProductWindows windows(shell, ProductWindowsConfig{folders, nullptr, scratch.path()});
+  for (const char* id : {"engine", "mobile"}) {
+    shell.racing_label = id;
+    auto before = shell.operations().size();
+    EXPECT_TRUE(windows.launch(id)) << id;
+    auto ops = shell.operations();
+    EXPECT_THAT(std::vector<std::string>(ops.begin() + static_cast<long>(before), ops.end()),
+                ElementsAre(std::string("create ") + id, std::string("unminimise ") + id,
+                            std::string("show ") + id, std::string("focus ") + id))
+        << id;
+  }
+}
+
 TEST_F(ProductWindowsTest, DownloadsStartInTheSetupFolderWhenTheDesktopHasNoDownloadsFolder) {
   shell_.set_downloads_folder(std::nullopt);
   ASSERT_TRUE(windows().launch("mobile"));
