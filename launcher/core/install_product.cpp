@@ -69,8 +69,10 @@ void remove_older_versions(const std::filesystem::path& product_folder, const st
                            const std::optional<std::string>& previous) {
   std::error_code error;
   std::filesystem::directory_iterator it(product_folder, error);
-  if (error) return;
-  for (const auto& entry : it) {
+  // The non-throwing increment: the install has already succeeded, and a folder that cannot
+  // be read to the end must not turn that into a failure (or end the program).
+  for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+    const auto& entry = *it;
     auto name = entry.path().filename().string();
     if (!is_valid_version(name) || name == fresh || name == previous) continue;
     std::error_code kind_error;
