@@ -1,6 +1,7 @@
 // Evaluates an expression in a web page of the running launcher through WebKit's own remote
 // inspector (enabled for the test run by WEBKIT_INSPECTOR_HTTP_SERVER) and prints the result
 // as JSON. Usage: node --experimental-websocket inspect.mjs HOST:PORT PAGE_URL_PREFIX EXPRESSION
+// With VORAN_USER_GESTURE=1 the expression runs as if the user had clicked (popups, for one).
 const [server, urlPrefix, expression] = process.argv.slice(2);
 
 async function targets() {
@@ -27,7 +28,7 @@ function evaluate(socketPath) {
     };
     const finish = (fn, value) => { clearTimeout(timer); ws.close(); fn(value); };
     const timer = setTimeout(() => finish(reject, new Error('inspector timeout')), 15000);
-    ws.onopen = () => setTimeout(() => toPage({ id: 100, method: 'Runtime.evaluate', params: { expression, returnByValue: false } }), 300);
+    ws.onopen = () => setTimeout(() => toPage({ id: 100, method: 'Runtime.evaluate', params: { expression, returnByValue: false, emulateUserGesture: process.env.VORAN_USER_GESTURE === '1' } }), 300);
     ws.onerror = () => finish(reject, new Error('inspector socket error'));
     ws.onmessage = (event) => {
       const msg = JSON.parse(event.data);

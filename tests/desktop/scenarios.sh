@@ -241,6 +241,19 @@ check "the tray icon is in the notification area" tray_choose 1 tray-menu
 check "\"Abrir VORAN Launcher\" brings the window back" wait_for 10 window_shown "VORAN Launcher"
 call_command launch_product '{"id":"engine"}' >/dev/null
 wait_for 30 window_shown "VORAN Engine · VORAN"
+
+echo "== the engine window keeps to its own origin (no game window open: one page on 17871)"
+engine_at() { [ "$(in_engine "location.href")" = "\"http://127.0.0.1:17871$1\"" ]; }
+wait_for 20 engine_at / || true
+in_engine "location.href = 'https://127.0.0.1:17871/'; 1" >/dev/null
+in_engine "location.href = 'http://localhost:17871/'; 1" >/dev/null
+VORAN_USER_GESTURE=1 in_engine "(() => { const a = document.createElement('a'); a.href = '/__vl/hello';
+  a.target = '_blank'; document.body.append(a); a.click(); return 1; })()" >/dev/null
+sleep 2
+check "https, localhost and new-window links leave the engine page in place" engine_at /
+in_engine "location.href = '/__vl/hello'; 1" >/dev/null
+check "a link to another file of the engine's origin loads" wait_for 10 engine_at /__vl/hello
+
 tray_choose 2
 check "\"Salir de VORAN Launcher\" ends the program at once, engine open or not" \
   wait_for 5 bash -c "! kill -0 $launcher_pid"

@@ -33,8 +33,9 @@ gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
   auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
   auto uri = request_uri(navigation);
   if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-    // No page opens windows of its own; an allowed target opens in the same window instead.
-    if (record && allowed_for(*record, uri)) webkit_web_view_load_uri(view, uri.c_str());
+    // Windows are the launcher's to open (by label), never a page's. Nor is the target loaded in
+    // place of the page that asked: that would drop the Engine editor with its unsaved work
+    // without the close handshake.
     webkit_policy_decision_ignore(decision);
     return TRUE;
   }
