@@ -20,6 +20,7 @@ namespace {
 struct App {
   GtkApplication* gtk = nullptr;
   std::unique_ptr<voran::DesktopLauncher> launcher;
+  bool starting = false;
   int status = 0;
 };
 
@@ -43,6 +44,10 @@ void on_activate(GApplication* application, gpointer data) {
     app.launcher->second_start();
     return;
   }
+  // A second start while the fatal message is on screen (its dialog runs a nested main loop)
+  // must not run the start-up a second time.
+  if (app.starting) return;
+  app.starting = true;
   auto started = voran::DesktopLauncher::start([&app](int status) {
     app.status = status;
     g_application_quit(G_APPLICATION(app.gtk));
