@@ -119,13 +119,31 @@ TEST_F(InstallProductTest, AnyValidVersionIsNewerThanAMissingOrBrokenOne) {
 }
 
 TEST_F(InstallProductTest, AFailedWriteReportsTheFileSystemErrorAndKeepsTheOldVersion) {
-  ASSERT_TRUE(save_launcher_state(products(), {{"engine", "1.0.0"}}));
-  // A plain file where the new version folder should go.
-  write_text_file(products() / "engine", "not a folder");
-  auto result = install("1.0.1");
-  ASSERT_FALSE(result);
-  EXPECT_THAT(result.error(), ::testing::StartsWith("No se pudo guardar la actualización: "));
-  EXPECT_EQ(active_version(products(), "engine"), "1.0.0");
+  struct Case {
+    std::filesystem::path blocker;  // a folder or file standing where the install must write
+    bool as_folder;
+    std::string message_start;
+  };
+  const Case cases[] = {
+      // A plain file where the new version folder should go.
+      {"engine", false, "No se pudo guardar la actualización: "},
+      // A folder where the Launcher State's temporary file goes: the page is stored, not active.
+      {"state.json.tmp", true, "No se pudo activar la actualización: "},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(products());
+    ASSERT_TRUE(save_launcher_state(products(), {{"engine", "1.0.0"}}));
+    if (c.as_folder) {
+      std::filesystem::create_directories(products() / c.blocker / "x");
+    } else {
+      write_text_file(products() / c.blocker, "not a folder");
+    }
+    auto result = install("1.0.1");
+    ASSERT_FALSE(result) << c.blocker;
+    EXPECT_THAT(result.error(), ::testing::StartsWith(c.message_start));
+    EXPECT_GT(result.error().size(), c.message_start.size()) << "the file system's error text";
+    EXPECT_EQ(active_version(products(), "engine"), "1.0.0") << c.blocker;
+  }
 }
 
 }  // namespace
