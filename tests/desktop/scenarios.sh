@@ -257,6 +257,8 @@ check "a link to another file of the engine's origin loads" wait_for 10 engine_a
 tray_choose 2
 check "\"Salir de VORAN Launcher\" ends the program at once, engine open or not" \
   wait_for 5 bash -c "! kill -0 $launcher_pid"
+# A launcher that did not quit would keep this script waiting for ever.
+kill -0 "$launcher_pid" 2>/dev/null && kill "$launcher_pid"
 wait "$launcher_pid" 2>/dev/null && quit_status=0 || quit_status=$?
 check "the program ends with status 0" test "$quit_status" = 0
 
