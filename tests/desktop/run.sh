@@ -13,6 +13,7 @@ if [ ! -x "$VORAN_BUILD_DIR/launcher/app/voran-launcher" ]; then
   echo "desktop tests: no voran-launcher in $VORAN_BUILD_DIR" >&2
   exit 1
 fi
+"$here/keyed_build.sh"   # the launcher that trusts a test key, for update_scenario.sh
 # The scenarios free the real ports between launcher starts; the lock keeps another desktop run
 # from taking them in such a gap (waiting for a port alone cannot).
 exec flock --timeout 900 /tmp/voran-desktop-tests.lock \

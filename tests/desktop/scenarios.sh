@@ -311,6 +311,8 @@ set -e
 check "the process ends with status 1" test "$fatal_status" = 1
 check "the error is written to standard error" grep -q "^error al iniciar VORAN Launcher" "$work/fatal.err"
 
+source "$here/update_scenario.sh"   # signed updates installed by the launcher built with the test key
+
 echo
 if [ "$failures" -gt 0 ]; then
   echo "desktop tests: $failures failed (log: launcher output follows)"

@@ -164,8 +164,15 @@ update_scenario() {
   shot update-after-close
 }
 
+# The run's summary shows the earlier launcher's log; this launcher's log is shown here if needed.
+failures_before=$failures
+[ -f "$work/launcher.log" ] && mv "$work/launcher.log" "$upd/launcher-before.log"
 update_scenario
 stop_launcher || fail "the keyed launcher releases its ports"
+if [ "$failures" -gt "$failures_before" ] && [ -f "$work/launcher.log" ]; then
+  echo "  (keyed launcher output:)"; tail -20 "$work/launcher.log"
+fi
+[ -f "$upd/launcher-before.log" ] && mv "$upd/launcher-before.log" "$work/launcher.log"
 [ -n "${upd_server_pid:-}" ] && { kill "$upd_server_pid" 2>/dev/null || true; wait "$upd_server_pid" 2>/dev/null || true; }
 HOME="${saved_env[0]}" XDG_DATA_HOME="${saved_env[1]}" XDG_CONFIG_HOME="${saved_env[2]}" XDG_CACHE_HOME="${saved_env[3]}"
 launcher="${saved_env[4]}" data="${saved_env[5]}"
