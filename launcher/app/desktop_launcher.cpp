@@ -1,7 +1,5 @@
 #include "desktop_launcher.h"
 
-#include <atomic>
-
 #include "command_bridge.h"
 #include "download_prompt.h"
 #include "embedded_pages.h"
@@ -20,25 +18,13 @@ namespace voran {
 struct DesktopLauncher::Parts {
   std::unique_ptr<gtk::GtkShell> shell;
   std::unique_ptr<LauncherRuntime> runtime;
-  std::unique_ptr<ProductWindows> windows;
   std::unique_ptr<DownloadPrompt> downloads;
   std::unique_ptr<LauncherCommands> commands;
   std::unique_ptr<CommandBridge> bridge;
-  // The Engine server may ask for a game window as soon as it listens; until the window rules
-  // exist (a moment later in start-up) there is nothing to open it with.
-  std::atomic<ProductWindows*> game_windows{nullptr};
   std::optional<std::filesystem::path> icon_folder;
 };
 
 namespace {
-
-GameWindowOpener deferred_game_opener(DesktopLauncher::Parts& parts) {
-  return [&parts](const GameWindowRequest& request) -> std::optional<std::string> {
-    auto* windows = parts.game_windows.load();
-    if (!windows) return std::string("VORAN Launcher aún se está iniciando.");
-    return windows->open_game_window(request);
-  };
-}
 
 // The Launcher Window is never closed by its close button, only hidden.
 CloseDecision on_launcher_window_event(Shell& shell, const std::string& label, WindowEvent event) {
@@ -68,22 +54,18 @@ std::expected<std::unique_ptr<DesktopLauncher>, std::string> DesktopLauncher::st
   options.shell = &shell;
   options.data_folder = *data_folder;
   options.make_file_api = make_project_file_api;
-  options.open_game_window = deferred_game_opener(*parts);
   auto runtime = run_setup(options);
   if (!runtime) return std::unexpected(runtime.error());
   parts->runtime = std::move(*runtime);
   const auto& rt = *parts->runtime;
 
-  parts->windows = std::make_unique<ProductWindows>(
-      shell, ProductWindowsConfig{rt.folders, rt.errors, rt.downloads_folder});
-  parts->game_windows = parts->windows.get();
   parts->downloads = std::make_unique<DownloadPrompt>(shell);
   parts->shell->set_download_chooser(
       [prompt = parts->downloads.get()](const std::string& name, const std::filesystem::path& start) {
         return prompt->choose(name, start);
       });
   parts->commands = std::make_unique<LauncherCommands>(
-      shell, *parts->windows,
+      shell, *rt.windows,
       LauncherCommandsConfig{rt.folders, rt.errors, std::string(compiled_public_key())});
   parts->bridge = std::make_unique<CommandBridge>(*parts->commands);
   parts->shell->set_command_bridge(parts->bridge.get());

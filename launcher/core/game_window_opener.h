@@ -5,9 +5,8 @@
 // and the requested size and (already cleaned) title. It answers std::nullopt when the window
 // was created, otherwise the error text that goes back to the page with status 500.
 //
-// The desktop launcher supplies an opener that closes earlier game windows, sizes the window
-// from the screen and creates it through the Shell; `simple_game_window_opener` is the small
-// default used by the test host (no screen, requested size clamped to sane bounds).
+// Setup wires it to the run's window rules (`ProductWindows::game_window_opener`), which close
+// earlier game windows, size the new one from the screen and create it through the Shell.
 #pragma once
 
 #include <cstdint>
@@ -16,8 +15,6 @@
 #include <string>
 
 namespace voran {
-
-class Shell;
 
 struct GameWindowRequest {
   std::uint16_t port = 0;
@@ -32,9 +29,5 @@ using GameWindowOpener = std::function<std::optional<std::string>(const GameWind
 // Label "game-{id}" and address "http://127.0.0.1:{port}/__game/{id}" of a game window.
 std::string game_window_label(std::uint64_t id);
 std::string game_window_url(std::uint16_t port, std::uint64_t id);
-
-// Closes every "game-" window, then creates the new one with the requested size (out-of-range
-// or non-number sizes become 1920 × 1080).
-GameWindowOpener simple_game_window_opener(Shell& shell);
 
 }  // namespace voran

@@ -5,12 +5,17 @@
 
 #include "catalog.h"
 #include "page_seeding.h"
+#include "product_windows.h"
 #include "session_token.h"
 #include "shell/shell.h"
 
 namespace voran {
 
 namespace fs = std::filesystem;
+
+LauncherRuntime::LauncherRuntime() = default;
+// Members go in reverse order: the servers stop before the window rules they call are gone.
+LauncherRuntime::~LauncherRuntime() = default;
 
 ProductServer* LauncherRuntime::server(std::string_view id) const {
   for (const auto& server : servers) {
@@ -91,8 +96,9 @@ std::expected<std::unique_ptr<LauncherRuntime>, std::string> run_setup(const Set
   }
   bridge->token = run->token;
   bridge->downloads_folder = run->downloads_folder;
-  bridge->open_game_window =
-      options.open_game_window ? options.open_game_window : simple_game_window_opener(shell);
+  run->windows = std::make_unique<ProductWindows>(
+      shell, ProductWindowsConfig{run->folders, run->errors, run->downloads_folder});
+  bridge->open_game_window = run->windows->game_window_opener();
 
   // 9: one server per product, in catalog order, without waiting for the ports.
   for (const auto& product : product_catalog()) {

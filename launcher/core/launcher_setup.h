@@ -11,7 +11,9 @@
 //   8. Session Token, once
 //   9. both product servers, in catalog order, started without waiting for their ports
 //
-// The caller then opens its windows (desktop) or waits for the servers (test host). Commands get
+// Before the servers start, the runtime gets its window rules (`LauncherRuntime::windows`): the
+// Engine server opens Game Windows through them, and commands launch products with them. The
+// caller then opens its windows (desktop) or waits for the servers (test host). Commands get
 // `LauncherRuntime::folders` (`dirs`) and `LauncherRuntime::errors` (`errors`).
 #pragma once
 
@@ -25,12 +27,12 @@
 #include <vector>
 
 #include "file_api_handler.h"
-#include "game_window_opener.h"
 #include "product_error_table.h"
 #include "product_server.h"
 
 namespace voran {
 
+class ProductWindows;
 class Shell;
 
 // The shared record handed to commands as `dirs`. Never changes after setup.
@@ -52,19 +54,23 @@ struct SetupOptions {
   Shell* shell = nullptr;                         // required
   std::optional<std::filesystem::path> data_folder;  // empty: the platform's data folder
   FileApiFactory make_file_api;                   // empty: the Engine has no file API
-  GameWindowOpener open_game_window;              // empty: simple_game_window_opener(shell)
   // Ports of the two servers; the catalog's by default. 0 = any free port (tests only).
   std::optional<std::uint16_t> engine_port;
   std::optional<std::uint16_t> mobile_port;
 };
 
 struct LauncherRuntime {
+  LauncherRuntime();
+  ~LauncherRuntime();
+
   LauncherFolders folders;
   std::filesystem::path documents_folder;
   std::filesystem::path downloads_folder;
   std::filesystem::path projects_folder;
   std::shared_ptr<ProductErrorTable> errors;
   std::string token;
+  // Product and Game Windows of this run (made before the servers, which open Game Windows).
+  std::unique_ptr<ProductWindows> windows;
   // In catalog order (engine, mobile). They run until the runtime is destroyed.
   std::vector<std::unique_ptr<ProductServer>> servers;
 

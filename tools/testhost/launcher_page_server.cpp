@@ -28,16 +28,11 @@ std::string lower(std::string text) {
 LauncherPageServer::LauncherPageServer(HeadlessShell& shell, const LauncherRuntime& runtime,
                                        std::string pubkey, bool test_windows)
     : shell_(shell), runtime_(runtime), test_windows_(test_windows) {
-  ProductWindowsConfig windows_config;
-  windows_config.folders = runtime.folders;
-  windows_config.errors = runtime.errors;
-  windows_config.downloads_folder = runtime.downloads_folder;
-  windows_ = std::make_unique<ProductWindows>(shell, windows_config);
   LauncherCommandsConfig commands_config;
   commands_config.folders = runtime.folders;
   commands_config.errors = runtime.errors;
   commands_config.pubkey = std::move(pubkey);
-  commands_ = std::make_unique<LauncherCommands>(shell, *windows_, commands_config);
+  commands_ = std::make_unique<LauncherCommands>(shell, *runtime.windows, commands_config);
   bridge_ = std::make_unique<CommandBridge>(*commands_);
   server_ = std::make_unique<httplib::Server>();
 }

@@ -25,7 +25,6 @@ namespace voran {
 
 class CommandBridge;
 class LauncherCommands;
-class ProductWindows;
 
 namespace testhost {
 
@@ -46,7 +45,6 @@ class LauncherPageServer {
   const LauncherRuntime& runtime_;
   bool test_windows_;
   int port_ = 0;
-  std::unique_ptr<ProductWindows> windows_;
   std::unique_ptr<LauncherCommands> commands_;
   std::unique_ptr<CommandBridge> bridge_;
   std::unique_ptr<httplib::Server> server_;
