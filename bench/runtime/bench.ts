@@ -2,21 +2,12 @@
 // loop doing the same work in the same process. Prints CPU time per tick and ratios.
 import { normalise } from '../../pages/src/engine/doc/normalise';
 import { startHeadless } from '../../pages/src/engine/runtime/headless';
+import { mulberry32 as rng } from '../../pages/src/engine/runtime/random';
 import { tick } from '../../pages/src/engine/runtime/step';
 
 type J = any; // eslint-disable-line @typescript-eslint/no-explicit-any
 const W = 1920, H = 1080, DT = 1 / 60;
 const WARMUP = 30, TICKS = Number(process.env.BENCH_TICKS ?? 100);
-
-function rng(seed: number): () => number {
-  let a = seed >>> 0;
-  return () => {
-    a = (a + 0x6d2b79f5) | 0;
-    let t = Math.imul(a ^ (a >>> 15), 1 | a);
-    t = (t + Math.imul(t ^ (t >>> 7), 61 | t)) ^ t;
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
 
 function projectWith(name: string, count: number, size: number, events: J[], ivars: J[]): J {
   const r = rng(11);
