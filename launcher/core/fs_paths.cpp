@@ -33,17 +33,8 @@ std::string path_key(std::string_view path) {
   return key;
 }
 
-std::filesystem::path native_path_of(std::string_view path) {
-  std::string native;
-  if (!path.empty() && is_separator(path.front())) native.push_back('/');
-  bool first = true;
-  for (auto part : path_components(path)) {
-    if (!first) native.push_back('/');
-    native.append(part);
-    first = false;
-  }
-  return std::filesystem::path(native);
-}
+// On this platform the native spelling is the comparison key itself: components joined by "/".
+std::filesystem::path native_path_of(std::string_view path) { return std::filesystem::path(path_key(path)); }
 
 bool same_path(std::string_view a, std::string_view b) { return path_key(a) == path_key(b); }
 
