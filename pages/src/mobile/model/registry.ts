@@ -1,7 +1,6 @@
 // The Asset Registry: one entry per animation of every sprite type and per sound, with its
 // status, revision number, a short history and the requests the programmer made for it.
 
-import { randomBase36 } from '../../engine/doc/ids';
 import type { Animation, Project, Sound } from '../../engine/doc/index';
 import { addJournalEntry, type Author } from './journal';
 import { typesOf } from './objects';
@@ -54,8 +53,11 @@ export interface AssetRequest {
 export const HIST_KEEP = 4;
 export const HIST_MAX_CHARS = 3_000_000;
 
+const ID_CHARS = '0123456789abcdefghijklmnopqrstuvwxyz';
 export function newMobileAssetId(): string {
-  return 'a_' + randomBase36(12);
+  let s = 'a_';
+  for (let i = 0; i < 12; i++) s += ID_CHARS[Math.floor(Math.random() * 36)];
+  return s;
 }
 
 export function assetsOf(doc: Project): MobileAsset[] {

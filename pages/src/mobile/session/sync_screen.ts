@@ -3,7 +3,7 @@
 
 import { storageGet, storageSet } from '../../common/storage';
 import type { App } from '../ui/app';
-import { topBar } from '../ui/workspace';
+import { topBar } from '../ui/top_bar';
 import { h } from '../ui/dom';
 import { DEFAULT_NAME } from '../store/settings';
 

@@ -9,6 +9,7 @@ import { renderSync } from '../session/sync_screen';
 import type { App } from './app';
 import { askText, button, choose, confirmSheet, h, sheet, toast } from './dom';
 import { download, inEmbeddingHost } from './files';
+import { topBar } from './top_bar';
 import { renderLibrary } from './library';
 
 export type Tab = 'objects' | 'particles' | 'library' | 'menus' | 'sync';
@@ -18,20 +19,6 @@ export async function exportProject(app: App): Promise<void> {
   if (!app.doc) return;
   await app.saver.flush();
   toast(await download(exportName(app.doc.name, inEmbeddingHost()), exportText(app.doc), 'application/json'));
-}
-
-export function statusLine(app: App): HTMLElement {
-  const el = h('span', { class: 'vm-status', id: 'vm-status' });
-  const off = app.onStatus((t) => {
-    if (!el.isConnected && el.dataset.live) return off();
-    el.dataset.live = '1';
-    el.textContent = t;
-  });
-  return el;
-}
-
-export function topBar(app: App, title: string, back: () => void, ...extra: Node[]): HTMLElement {
-  return h('header', { class: 'vm-top' }, button('‹', back, 'btn icon', 'Volver'), h('div', { class: 'vm-top-title' }, h('b', {}, title), statusLine(app)), ...extra);
 }
 
 function thumbOf(o: DocObject): Node {

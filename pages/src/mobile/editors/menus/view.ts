@@ -4,7 +4,7 @@
 import type { App } from '../../ui/app';
 import { askText, button, confirmSheet, h, toast } from '../../ui/dom';
 import { decodeImageFile, pickFile } from '../../ui/files';
-import { topBar } from '../../ui/workspace';
+import { topBar } from '../../ui/top_bar';
 import { COMPONENTS, STAGE_H, STAGE_W, addItem, clampItem, menusOf, removeItem, restack, type MenuItem, type MenuScreen } from './model';
 
 

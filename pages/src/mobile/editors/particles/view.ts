@@ -5,7 +5,7 @@ import type { DocObject } from '../../../engine/doc/index';
 import { copyToInstances, findObject } from '../../model/objects';
 import type { App } from '../../ui/app';
 import { button, h } from '../../ui/dom';
-import { topBar } from '../../ui/workspace';
+import { topBar } from '../../ui/top_bar';
 import { PRESETS, ParticleSim, looks, mixHex, settingsOf } from './sim';
 
 const NUMBERS: Array<[string, string, number, number, number]> = [

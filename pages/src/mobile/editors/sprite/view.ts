@@ -9,7 +9,7 @@ import { encodePng } from '../../pixels/png';
 import type { App } from '../../ui/app';
 import { askText, button, choose, confirmSheet, h, sheet, toast } from '../../ui/dom';
 import { decodeGifFrames, decodeImageFile, download, pickFile } from '../../ui/files';
-import { topBar } from '../../ui/workspace';
+import { topBar } from '../../ui/top_bar';
 import { imageDataToBitmap, prepareDecoder } from './decode';
 import { GestureTracker, type GestureAction } from './gestures';
 import { SpriteModel, TOOLS, type Tool } from './model';
