@@ -3,13 +3,12 @@
 import { createStarterProject } from '../../src/engine/doc/create';
 import { UndoHistory } from '../../src/engine/doc/history';
 import type { Project } from '../../src/engine/doc/types';
-import '../../src/engine/runtime/defs';
-import { ACTION_CATEGORIES, CONDITION_CATEGORIES, definitions } from '../../src/engine/runtime/registry';
-import { makeCatalogue, mountEventSheet } from '../../src/engine/editor/events';
+import { catalogue as engineCatalogue } from '../../src/engine/modules';
+import { fromRuntimeCatalogue, mountEventSheet } from '../../src/engine/editor/events';
 
 let doc: Project = createStarterProject('Prueba');
 const history = new UndoHistory();
-const catalogue = makeCatalogue(definitions.values(), CONDITION_CATEGORIES, ACTION_CATEGORIES);
+const catalogue = fromRuntimeCatalogue(engineCatalogue);
 const status = document.getElementById('status')!;
 const say = (m: string) => { status.textContent = m; };
 let saves = 0;

@@ -3,7 +3,7 @@
 //   const view = mountEventSheet(tabBody, {
 //     project: () => doc,                    // current document (may be replaced by undo/redo)
 //     sheetId: () => tab.id,                 // the sheet this tab shows
-//     catalogue: () => catalogue,            // makeCatalogue(registry definitions, categories…)
+//     catalogue: () => sheetCatalogue,       // fromRuntimeCatalogue(catalogue) of engine/modules.ts
 //     run: (cmd) => { history.record(doc); cmd.do(doc); save(); },   // one undo step per edit
 //     onChange: () => save(),                // folding, density, zoom, column width: no undo step
 //     status: (msg) => statusLine(msg),
@@ -21,6 +21,7 @@ import { SheetView } from './views/sheet_view';
 export type { EventSheetHost, EventSheetView } from './host';
 export type { DefEntry, EditCommand, EventCatalogue, ParamEntry } from './model/types';
 export { makeCatalogue } from './model/types';
+export { fromRuntimeCatalogue } from './model/catalogue';
 
 export function mountEventSheet(container: HTMLElement, host: EventSheetHost): EventSheetView {
   return new SheetView(container, host);

@@ -1,14 +1,14 @@
 // The dialog over the runtime's real catalogue: searching "tecla" in step 1 of a new condition
 // lists the keyboard conditions directly, and every parameter kind the catalogue uses has a field.
 import { describe, expect, it } from 'vitest';
-import '../../../../src/engine/runtime/defs';
-import { ACTION_CATEGORIES, CONDITION_CATEGORIES, definitions } from '../../../../src/engine/runtime/registry';
+import { catalogue as engineCatalogue } from '../../../../src/engine/modules';
+import { fromRuntimeCatalogue } from '../../../../src/engine/editor/events/model/catalogue';
 import { allOrigins, searchStepOne } from '../../../../src/engine/editor/events/model/origins';
 import { buildItem, initialValues } from '../../../../src/engine/editor/events/model/params';
-import { makeCatalogue } from '../../../../src/engine/editor/events/model/types';
 import { starter } from './fixture';
 
-const catalogue = makeCatalogue(definitions.values(), CONDITION_CATEGORIES, ACTION_CATEGORIES);
+const catalogue = fromRuntimeCatalogue(engineCatalogue);
+const definitions = engineCatalogue.definitions;
 
 describe('the runtime catalogue in the dialog', () => {
   it('"tecla" lists the keyboard conditions and the Teclado card', () => {
