@@ -1,5 +1,5 @@
 // What the event-sheet editor needs from the editor around it.
-import type { Project } from '../../doc/types';
+import type { Project } from '../../doc';
 import type { EditCommand, EventCatalogue } from './model/types';
 
 export interface EventSheetHost {

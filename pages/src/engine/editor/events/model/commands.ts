@@ -1,7 +1,7 @@
 // Undoable edits of the project document. Each command remembers the top-level members it may
 // change (as JSON text) before and after its first run, so undo and redo put back exactly those
 // states even when the edit drew fresh ids or random event ids the first time.
-import type { Project } from '../../../doc/types';
+import type { Project } from '../../../doc';
 import type { EditCommand } from './types';
 
 type Member = keyof Project & string;

@@ -1,6 +1,6 @@
 // Texts of the sheet: what a condition or action chip says, the one-line summary of a folded
 // event, and the warnings of an event.
-import type { DocEvent, Item, Project } from '../../../doc/types';
+import type { DocEvent, Item, Project } from '../../../doc';
 import { choicesFor, OPERATORS } from './params';
 import { allOrigins, generalOriginOf, type Origin } from './origins';
 import { isComment, isFunction, isGroup } from './sheet_ops';

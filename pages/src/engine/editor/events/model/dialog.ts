@@ -1,13 +1,12 @@
 // The condition/action dialog as a small state machine: origin (1) → definition (2) →
 // parameters (3). The view draws the state and calls these transitions; committing hands back the
 // command to run.
-import type { Item } from '../../../doc/types';
+import type { Item, Project } from '../../../doc';
 import type { CommitTarget } from './edits';
 import { commitItem } from './edits';
 import { originTarget, type Origin } from './origins';
 import { buildItem, initialValues } from './params';
 import type { DefEntry, EditCommand } from './types';
-import type { Project } from '../../../doc/types';
 
 export interface DialogState {
   conditions: boolean;

@@ -1,8 +1,7 @@
 // The sheet's edits as undoable commands. Each finds its sheet by id when it runs, so a command
 // built before an undo still lands in the document that is current when it runs.
-import { allocId } from '../../../doc/ids';
-import { toIdentifier } from '../../../doc/names';
-import type { DocEvent, Item, Project, Sheet, VarType } from '../../../doc/types';
+import { allocId, toIdentifier } from '../../../doc';
+import type { DocEvent, Item, Project, Sheet, VarType } from '../../../doc';
 import { documentCommand, sheetCommand, VARIABLE_MEMBERS } from './commands';
 import {
   appendComment, appendEvent, appendGroup, eventAt, findSheet, moveEvent, placeItem, removeEvent, removeItem,

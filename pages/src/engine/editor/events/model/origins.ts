@@ -2,7 +2,7 @@
 // types of the current layout, the families and the object parameters of user functions. The
 // registry only says whether a definition needs a target; which general origin a target-less
 // definition belongs to follows from its id and category.
-import type { DocObject, Layout, Project } from '../../../doc/types';
+import type { DocObject, Layout, Project } from '../../../doc';
 import { walkEvents, isFunction } from './sheet_ops';
 import { matchesQuery } from './search';
 import type { DefEntry, EventCatalogue } from './types';

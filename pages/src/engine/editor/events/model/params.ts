@@ -1,8 +1,7 @@
 // Parameters of the dialog's third step: the value a field starts with, how a typed value is
 // checked against the expression language, how it is stored, and the choices a picker offers.
-import { parse } from '../../../vyn/parse';
-import { isVynError } from '../../../vyn/errors';
-import type { DocObject, Item, Project } from '../../../doc/types';
+import { isVynError, parse } from '../../../vyn';
+import type { DocObject, Item, Project } from '../../../doc';
 import { isFunction, isGroup, walkEvents } from './sheet_ops';
 import { layoutOfSheet } from './origins';
 import type { DefEntry, ParamEntry } from './types';

@@ -1,8 +1,8 @@
 // Operations on the events of one sheet, addressed by path. They change the document in place and
 // are wrapped in commands by edits.ts; every function tolerates a path that no longer exists (the
 // sheet may have been changed by an undo or a collaborator) by doing nothing.
-import { allocId, newEventId } from '../../../doc/ids';
-import type { DocEvent, Item, Project, Sheet } from '../../../doc/types';
+import { allocId, newEventId } from '../../../doc';
+import type { DocEvent, Item, Project, Sheet } from '../../../doc';
 import type { EventPath, Side } from './types';
 
 export function findSheet(doc: Project, sheetId: number): Sheet | undefined {

@@ -1,6 +1,6 @@
 // Shapes the event-sheet editor works with: the catalogue of conditions and actions it offers,
 // the undoable command it hands to its host, and the address of an event inside a sheet.
-import type { Project } from '../../../doc/types';
+import type { Project } from '../../../doc';
 
 /** One parameter of a condition or action definition (the runtime registry's shape). */
 export interface ParamEntry {

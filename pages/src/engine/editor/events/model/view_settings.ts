@@ -1,7 +1,7 @@
 // The sheet's view settings stored in the document's `ui` member: block density, zoom and the
 // width of the conditions column. Every read fills in defaults, so an old or damaged value never
 // breaks the sheet.
-import type { DocEvent, Project } from '../../../doc/types';
+import type { DocEvent, Project } from '../../../doc';
 import { walkEvents } from './sheet_ops';
 
 export type Density = 'n' | 'c' | 'm';

@@ -1,5 +1,5 @@
 // One condition or action chip: "NO" badge, icon, source in bold, label and parameter values.
-import type { Item } from '../../../doc/types';
+import type { Item } from '../../../doc';
 import { describeItem, type SheetContext } from '../model/describe';
 import { button, h } from './dom';
 

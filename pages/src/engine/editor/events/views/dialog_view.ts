@@ -1,6 +1,6 @@
 // The three-step condition/action dialog: origin, definition, parameters. The state machine is in
 // model/dialog.ts; this file draws it and turns clicks and keys into its transitions.
-import type { Item } from '../../../doc/types';
+import type { Item } from '../../../doc';
 import {
   back, chooseDefinition, chooseOrigin, commit, dialogTitle, editDialog, newDialog, type DialogState,
 } from '../model/dialog';

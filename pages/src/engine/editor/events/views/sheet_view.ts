@@ -1,6 +1,6 @@
 // The event sheet: variable chips, toolbar, the events with their sub-events, and the buttons
 // that add events, groups and comments. Redrawn from the document after every change.
-import type { DocEvent, Item, Project, Sheet } from '../../../doc/types';
+import type { DocEvent, Item, Project, Sheet } from '../../../doc';
 import {
   addComment, addEmptyEvent, addGroup, deleteEvent, deleteItem, moveEventBy, renameGroup, setCommentText,
   setGroupActive, toggleElse, toggleEnabled, toggleNegated, type CommitTarget,

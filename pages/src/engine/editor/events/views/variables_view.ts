@@ -1,6 +1,6 @@
 // The global variables above the events: one chip per variable ("🔢 name type = value"); a click
 // opens a small form in place of the chip; "+ Variable" adds one.
-import type { Project, Variable } from '../../../doc/types';
+import type { Project, Variable } from '../../../doc';
 import { addVariable, editVariable } from '../model/edits';
 import type { EditCommand } from '../model/types';
 import { button, h } from './dom';
