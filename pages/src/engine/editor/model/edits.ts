@@ -1,0 +1,98 @@
+// Editing commands of the layout editor, each one undo step through the session.
+import { allocId } from '../../doc/ids';
+import type { Layer } from '../../doc/types';
+import { gridOf, nudgeStep, snapCentre } from './grid';
+import { createObject } from './objects';
+import { deleteLayer, deleteLayout, deleteObjects, type Outcome } from './delete';
+import { selectedObjects } from './selection';
+import type { Session } from './session';
+
+/** Arrow keys: the selection moves one step (10 px or a cell), then snaps; a quick run of presses
+ * is one undo step. */
+export function nudge(s: Session, dirX: number, dirY: number, now: number): void {
+  const objs = selectedObjects(s.layout, s.selection);
+  if (!objs.length) return;
+  if (s.nudges.press(now)) s.record();
+  const grid = gridOf(s.doc);
+  const step = nudgeStep(grid);
+  for (const o of objs) {
+    const p = snapCentre({ x: o.x + dirX * step.x, y: o.y + dirY * step.y, w: o.w, h: o.h }, grid, grid.snap);
+    o.x = p.x;
+    o.y = p.y;
+  }
+  s.changed();
+}
+
+export function addObject(s: Session, type: string): number {
+  let id = 0;
+  s.step((doc) => {
+    id = createObject(doc, s.layout, type).id;
+  });
+  s.select([id]);
+  return id;
+}
+
+function report(s: Session, out: Outcome): void {
+  if (out.message) s.say(out.message);
+}
+
+export function deleteSelection(s: Session): void {
+  const ids = s.selection.ids();
+  if (!ids.length) return;
+  let out: Outcome = { ok: true };
+  s.step((doc) => {
+    out = deleteObjects(doc, s.layout, ids);
+  });
+  s.select([]);
+  report(s, out);
+}
+
+export function removeLayout(s: Session, layoutId: number): void {
+  const out = deleteLayout(structuredClone(s.doc), layoutId);
+  if (!out.ok) return report(s, out);
+  s.step((doc) => void deleteLayout(doc, layoutId));
+  s.tabs.prune(s.doc);
+  s.selection.clear();
+  s.emit('tabs');
+  report(s, out);
+}
+
+export function removeLayer(s: Session, layerId: number): void {
+  if (s.layout.layers.length <= 1) return s.say('Debe quedar al menos un layer');
+  let out: Outcome = { ok: true };
+  s.step((doc) => {
+    out = deleteLayer(doc, s.layout, layerId);
+  });
+  report(s, out);
+}
+
+/** "+" of the layers panel: "Layer {n}" on top, active. */
+export function addLayer(s: Session): void {
+  s.step((doc) => {
+    const layout = s.layout;
+    const layer: Layer = { id: allocId(doc), name: `Layer ${layout.layers.length}`, vis: true, lock: false, px: 100, py: 100 };
+    layout.layers.push(layer);
+    layout.active = layer.id;
+  });
+}
+
+/** "↑" / "↓": moves a layer one place up (towards the top) or down. */
+export function moveLayer(s: Session, layerId: number, up: boolean): void {
+  const layers = s.layout.layers;
+  const i = layers.findIndex((l) => l.id === layerId);
+  const j = up ? i + 1 : i - 1;
+  if (i < 0 || j < 0 || j >= layers.length) return;
+  s.step(() => {
+    [layers[i], layers[j]] = [layers[j], layers[i]];
+  });
+}
+
+/** "Alinear selección" / "Alinear todo el layout": snaps the objects to the grid once. */
+export function alignToGrid(s: Session, all: boolean): void {
+  const objs = all ? s.layout.objects : selectedObjects(s.layout, s.selection);
+  if (!objs.length) return s.say('No hay objetos para alinear');
+  const grid = gridOf(s.doc);
+  s.step(() => {
+    for (const o of objs) Object.assign(o, snapCentre(o, grid, true));
+  });
+}
