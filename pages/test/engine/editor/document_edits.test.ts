@@ -7,6 +7,7 @@ import { deleteVariable } from '../../../src/engine/editor/model/delete';
 import { listStore, loadStored, readStore, writeProject, type KeyValue } from '../../../src/engine/editor/model/local_store';
 import { createObject, renameType } from '../../../src/engine/editor/model/objects';
 import { checkProject } from '../../../src/engine/editor/model/project_check';
+import { editorRules } from '../../../src/engine/editor/rules';
 import { BOTTOM, TOP, box, doc, obj, session } from './fixture';
 
 const hits = (o: number, other: number): Item => ({ id: 'hits', o, p: { other, hbA: 0, hbB: 0 } });
@@ -63,7 +64,7 @@ describe('deleting objects', () => {
     const d = doc([], { vars: [{ id: 7, name: 'score', type: 'number', v: '0' }], sheets: [{ id: 2, name: 'E', events: [
       { conds: [{ id: 'cmpVar', p: { var: 7, op: 0, value: '1' } }], acts: [{ id: 'addVar', p: { var: 7, value: '1' } }, { id: 'log', p: { text: 'x' } }], subs: [] },
     ] }] });
-    expect(deleteVariable(d, 7)).toMatchObject({ ok: true, removed: 2 });
+    expect(deleteVariable(editorRules.defs, d, 7)).toMatchObject({ ok: true, removed: 2 });
     expect(d.sheets[0].events[0].acts.map((a) => a.id)).toEqual(['log']);
   });
 });
@@ -147,7 +148,7 @@ describe('project check', () => {
     const d = doc([box(1, 'A', 0, 0)], { sheets: [{ id: 2, name: 'Eventos', events: [
       { conds: [{ id: 'nope', p: {} }], acts: [setX(99)], subs: [{ conds: [], acts: [{ id: 'log', p: { text: '=1 +' } }], subs: [] }] },
     ] }] });
-    const lines = checkProject(d);
+    const lines = checkProject(d, editorRules.check);
     expect(lines[0]).toBe('Eventos · evento 1 · nope: definición desconocida');
     expect(lines[1]).toMatch(/^Eventos · evento 1 · .*: el objeto ya no existe$/);
     expect(lines[2]).toMatch(/^Eventos · evento 1\.1 · .*: expresión inválida \(/);

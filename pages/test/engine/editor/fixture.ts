@@ -1,5 +1,5 @@
 // Small documents and a session for the layout editor's tests.
-import '../../../src/engine/runtime/defs/index';
+import { editorRules } from '../../../src/engine/editor/rules';
 import { normalise } from '../../../src/engine/doc/normalise';
 import type { DocObject, Project } from '../../../src/engine/doc/types';
 import type { Persistence } from '../../../src/engine/editor/model/persistence';
@@ -46,7 +46,7 @@ export function persistence(): Recorder {
 export function session(d: Project): { s: Session; status: string[]; p: Recorder } {
   const status: string[] = [];
   const p = persistence();
-  const s = new Session(d, p, (t) => status.push(t));
+  const s = new Session(d, p, (t) => status.push(t), editorRules);
   return { s, status, p };
 }
 

@@ -1,9 +1,10 @@
 // Editing commands of the layout editor, each one undo step through the session.
 import { allocId } from '../../doc/ids';
-import type { Layer } from '../../doc/types';
+import { toIdentifier } from '../../doc/names';
+import type { Layer, VarType } from '../../doc/types';
 import { gridOf, nudgeStep, snapCentre } from './grid';
 import { createObject } from './objects';
-import { deleteLayer, deleteLayout, deleteObjects, type Outcome } from './delete';
+import { deleteLayer, deleteLayout, deleteObjects, deleteVariable, type Outcome } from './delete';
 import { selectedObjects } from './selection';
 import type { Session } from './session';
 
@@ -41,16 +42,16 @@ export function deleteSelection(s: Session): void {
   if (!ids.length) return;
   let out: Outcome = { ok: true };
   s.step((doc) => {
-    out = deleteObjects(doc, s.layout, ids);
+    out = deleteObjects(s.rules.defs, doc, s.layout, ids);
   });
   s.select([]);
   report(s, out);
 }
 
 export function removeLayout(s: Session, layoutId: number): void {
-  const out = deleteLayout(structuredClone(s.doc), layoutId);
+  const out = deleteLayout(s.rules.defs, structuredClone(s.doc), layoutId);
   if (!out.ok) return report(s, out);
-  s.step((doc) => void deleteLayout(doc, layoutId));
+  s.step((doc) => void deleteLayout(s.rules.defs, doc, layoutId));
   s.tabs.prune(s.doc);
   s.selection.clear();
   s.emit('tabs');
@@ -61,7 +62,7 @@ export function removeLayer(s: Session, layerId: number): void {
   if (s.layout.layers.length <= 1) return s.say('Debe quedar al menos un layer');
   let out: Outcome = { ok: true };
   s.step((doc) => {
-    out = deleteLayer(doc, s.layout, layerId);
+    out = deleteLayer(s.rules.defs, doc, s.layout, layerId);
   });
   report(s, out);
 }
@@ -95,4 +96,51 @@ export function alignToGrid(s: Session, all: boolean): void {
   s.step(() => {
     for (const o of objs) Object.assign(o, snapCentre(o, grid, true));
   });
+}
+
+/** "+" of "Layouts": "Layout {n}" 1920 × 1080 with one layer and its own sheet. */
+export function addLayout(s: Session): number {
+  let id = 0;
+  s.step((doc) => {
+    const n = doc.layouts.length + 1;
+    const sheet = { id: allocId(doc), name: `Eventos · Layout ${n}`, events: [], inc: [] };
+    const layerId = allocId(doc);
+    id = allocId(doc);
+    doc.sheets.push(sheet);
+    doc.layouts.push({
+      id, name: `Layout ${n}`, w: 1920, h: 1080, bg: '#2a2d3a', sheet: sheet.id, active: layerId, objects: [],
+      layers: [{ id: layerId, name: 'Layer 0', vis: true, lock: false, px: 100, py: 100 }],
+    });
+  });
+  s.openTab('layout', id);
+  return id;
+}
+
+/** "+" of "Event sheets": "Event sheet {n}". */
+export function addSheet(s: Session): number {
+  let id = 0;
+  s.step((doc) => {
+    id = allocId(doc);
+    doc.sheets.push({ id, name: `Event sheet ${doc.sheets.length + 1}`, events: [], inc: [] });
+  });
+  s.openTab('sheet', id);
+  return id;
+}
+
+/** A new global variable; the name is made an identifier that no other variable has. */
+export function addVariable(s: Session, rawName: string, type: VarType, value: string): void {
+  s.step((doc) => {
+    let name = toIdentifier(rawName, 'var');
+    const used = new Set(doc.vars.map((v) => v.name));
+    for (let n = 2; used.has(name); n++) name = `${toIdentifier(rawName, 'var')}_${n}`;
+    doc.vars.push({ id: allocId(doc), name, type, v: String(value ?? '0') });
+  });
+}
+
+export function removeVariable(s: Session, id: number): void {
+  let out: Outcome = { ok: true };
+  s.step((doc) => {
+    out = deleteVariable(s.rules.defs, doc, id);
+  });
+  report(s, out);
 }

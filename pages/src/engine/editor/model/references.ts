@@ -1,10 +1,12 @@
 // Conditions and actions that point at document items, found through the registry's parameter
 // kinds, and their removal when the item goes.
 import type { DocEvent, Item, Project } from '../../doc/types';
-import { definitions } from '../../runtime/registry';
 
 /** Parameters that name another object type or family whatever the definition says. */
 const OBJECT_PARAMS = ['other', 'what', 'ref', 'em'];
+
+/** The parameters of a definition by its id (from the runtime's catalogue). */
+export type DefLookup = (id: string) => { ps: ReadonlyArray<{ k: string; t: string }> } | undefined;
 
 export type ItemTest = (it: Item, isCondition: boolean) => boolean;
 
@@ -35,24 +37,24 @@ export function removeItems(doc: Project, test: ItemTest): number {
 }
 
 /** Parameter keys of the item's definition with one of the kinds. */
-function paramKeys(it: Item, kinds: string[]): string[] {
-  const def = definitions.get(it.id);
+function paramKeys(defs: DefLookup, it: Item, kinds: string[]): string[] {
+  const def = defs(it.id);
   return def ? def.ps.filter((p) => kinds.includes(p.t)).map((p) => p.k) : [];
 }
 
 /** The item targets the object type or names it in a parameter. */
-export function refersToObject(ids: Set<number>): ItemTest {
+export function refersToObject(defs: DefLookup, ids: Set<number>): ItemTest {
   return (it) =>
     (typeof it.o === 'number' && ids.has(it.o)) ||
-    [...OBJECT_PARAMS, ...paramKeys(it, ['obj', 'objo'])].some((k) => ids.has(Number(it.p?.[k])) && it.p?.[k] !== '');
+    [...OBJECT_PARAMS, ...paramKeys(defs, it, ['obj', 'objo'])].some((k) => ids.has(Number(it.p?.[k])) && it.p?.[k] !== '');
 }
 
 /** The item names the id in a parameter of one of the kinds. */
-export function refersToParam(kinds: string[], id: number, only?: 'conditions' | 'actions'): ItemTest {
+export function refersToParam(defs: DefLookup, kinds: string[], id: number, only?: 'conditions' | 'actions'): ItemTest {
   return (it, cond) => {
     if (only === 'conditions' && !cond) return false;
     if (only === 'actions' && cond) return false;
-    return paramKeys(it, kinds).some((k) => it.p?.[k] !== '' && it.p?.[k] !== null && Number(it.p?.[k]) === id);
+    return paramKeys(defs, it, kinds).some((k) => it.p?.[k] !== '' && it.p?.[k] !== null && Number(it.p?.[k]) === id);
   };
 }
 

@@ -5,8 +5,16 @@ import type { Layout, Project } from '../../doc/types';
 import { ConsoleLog } from './console_log';
 import { NudgeRun } from './nudge';
 import type { Persistence } from './persistence';
+import type { LayoutCheck } from './project_check';
+import type { DefLookup } from './references';
 import { Selection } from './selection';
 import { Tabs, currentLayout } from './tabs';
+
+/** What the editor needs from the runtime: the definitions' parameters and the layout check. */
+export interface Rules {
+  defs: DefLookup;
+  check: LayoutCheck;
+}
 
 export type Change = 'doc' | 'selection' | 'tabs' | 'console' | 'view';
 
@@ -24,6 +32,7 @@ export class Session {
     public doc: Project,
     private readonly persistence: Persistence,
     private readonly status: (text: string) => void,
+    readonly rules: Rules,
   ) {
     this.tabs.open('layout', doc.layouts[0].id);
     const sheet = doc.layouts[0].sheet;
@@ -49,6 +58,16 @@ export class Session {
 
   say(text: string): void {
     this.status(text);
+  }
+
+  /** "Guardar" and Ctrl+S. */
+  saveNow(): void {
+    this.persistence.save(this.doc);
+  }
+
+  /** Writes the local copy at once; false when that failed. */
+  flush(): boolean {
+    return this.persistence.flush(this.doc);
   }
 
   /** Records the document as it is now as one undo step. */
