@@ -1,6 +1,6 @@
 // The editor part of the Engine page: the start screen and the editor screen over one session.
 import './begin';
-import type { Project } from '../doc/types';
+import type { Project } from '../doc';
 import { pageParts } from '../page_parts';
 import { Session } from './model/session';
 import { importProjectFile, pickFile, PROJECT_ACCEPT } from './open_file';

@@ -1,10 +1,11 @@
 // Importing a project file through the browser's picker: the size limit, parsing, the safety
 // review and the translated error. A bad file never replaces the open project.
-import { projectFileTooLarge } from '../doc/import_limits';
-import { OPEN_FAILED_CONTEXT, prepareForOpen } from '../doc/open';
-import { REVIEW_CANCEL, REVIEW_OPEN, REVIEW_QUESTION, REVIEW_TITLE, safetyReview } from '../doc/safety';
-import { translateError } from '../doc/translate_error';
-import type { Project } from '../doc/types';
+import { projectFileTooLarge } from '../doc';
+import { OPEN_FAILED_CONTEXT, prepareForOpen } from '../doc';
+import { REVIEW_CANCEL, REVIEW_OPEN, REVIEW_QUESTION, REVIEW_TITLE, safetyReview } from '../doc';
+import { translateError } from '../doc';
+import type { Project } from '../doc';
+import { normaliseSteps } from './rules';
 import { alertText, dialog } from './views/dialog';
 import { h } from './views/dom';
 
@@ -59,7 +60,7 @@ export async function importProjectFile(file: File): Promise<Project | null> {
   }
   if (!(await reviewAccepted(data))) return null;
   try {
-    return prepareForOpen(data);
+    return prepareForOpen(data, undefined, normaliseSteps);
   } catch (e) {
     await alertText(translateError(e, OPEN_FAILED_CONTEXT).full);
     return null;

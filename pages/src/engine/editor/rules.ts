@@ -1,11 +1,12 @@
-// The runtime facts the editor works with: definitions (for reference clean-up and the project
-// check) and the layout check itself.
-import { checkLayout } from '../runtime/check';
-import { definitions } from '../runtime/registry';
-import '../runtime/defs/index';
+// The runtime facts the editor works with, from the page's catalogue: definitions (for the
+// reference clean-up), the layout check and the normalisation steps of the listed modules.
+import { catalogue } from '../modules';
+import { checkLayout } from '../runtime';
 import type { Rules } from './model/session';
 
 export const editorRules: Rules = {
-  defs: (id) => definitions.get(id),
-  check: (doc, layout) => checkLayout(doc, layout),
+  defs: (id) => catalogue.definitions.get(id),
+  check: (doc, layout) => checkLayout(doc, layout, catalogue),
 };
+
+export const normaliseSteps = catalogue.normaliseSteps;

@@ -1,6 +1,6 @@
 // Saving in web-page mode: every edit writes the Local Project Store 800 ms after the last one,
 // the title follows the project name. The launcher bridge replaces this with its own.
-import type { Project } from '../doc/types';
+import type { Project } from '../doc';
 import { Debounce, DEBOUNCE_MS, type Persistence } from './model/persistence';
 import { writeProject } from './model/local_store';
 

@@ -1,7 +1,7 @@
 // Deleting objects, layouts, layers and global variables, with the clean-up of the conditions and
 // actions that used them. Each function changes the document and returns what the status line says.
-import { deleteObject } from '../../doc/delete_refs';
-import type { Layout, Project } from '../../doc/types';
+import { deleteObject } from '../../doc';
+import type { Layout, Project } from '../../doc';
 import { type DefLookup, refersToObject, refersToParam, removeItems, removedMessage } from './references';
 import { representativeId } from './objects';
 

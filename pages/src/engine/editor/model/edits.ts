@@ -1,7 +1,7 @@
 // Editing commands of the layout editor, each one undo step through the session.
-import { allocId } from '../../doc/ids';
-import { toIdentifier } from '../../doc/names';
-import type { Layer, VarType } from '../../doc/types';
+import { allocId } from '../../doc';
+import { toIdentifier } from '../../doc';
+import type { Layer, VarType } from '../../doc';
 import { gridOf, nudgeStep, snapCentre } from './grid';
 import { createObject } from './objects';
 import { deleteLayer, deleteLayout, deleteObjects, deleteVariable, type Outcome } from './delete';

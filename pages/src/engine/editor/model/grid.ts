@@ -1,5 +1,5 @@
 // Grid settings of the layout editor and snapping positions to them.
-import type { Project } from '../../doc/types';
+import type { Project } from '../../doc';
 
 export type SnapMode = 'tl' | 'c';
 

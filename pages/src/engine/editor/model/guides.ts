@@ -1,7 +1,7 @@
 // Smart guides: while dragging, the dragged thing's edges and centre are pulled onto the layout's
 // edges and centre and onto other objects' edges and centres within 6 screen pixels, and the
 // coinciding targets are drawn as labelled lines.
-import type { DocObject, Layout } from '../../doc/types';
+import type { DocObject, Layout } from '../../doc';
 import { boxOf, isDesignerTemplate, type Rect } from './hit';
 
 export const GUIDE_REACH_PX = 6;

@@ -1,5 +1,5 @@
 // Hit testing in the layout editor: which object is under a point, which objects a marquee takes.
-import type { DocObject, Layout } from '../../doc/types';
+import type { DocObject, Layout } from '../../doc';
 import type { Box } from './grid';
 
 export interface Rect {

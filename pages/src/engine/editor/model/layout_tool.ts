@@ -1,7 +1,7 @@
 // Pointer gestures of the layout editor as a small state machine: resize from a corner, move one
 // object or a group, ctrl-duplicate, marquee. Points are in layout coordinates; the view turns
 // screen pixels into them and pans the camera itself.
-import type { DocObject } from '../../doc/types';
+import type { DocObject } from '../../doc';
 import { gridOf, snapCentre, snapPoint, type GridSettings } from './grid';
 import { guideTargets, pointGuides, smartGuides, type GuideLine, type GuideTarget } from './guides';
 import { boxOf, boundsOf, corners, cornerAt, hitTest, marqueePick, normRect, type Corner, type Rect } from './hit';

@@ -1,7 +1,7 @@
 // The Local Project Store: every project kept in the browser under `vyn:projects` (project id →
 // stored document). Outside the launcher it is the only storage.
-import { serialise } from '../../doc/serialise';
-import type { Project } from '../../doc/types';
+import { serialise } from '../../doc';
+import type { Project } from '../../doc';
 
 export const STORE_KEY = 'vyn:projects';
 

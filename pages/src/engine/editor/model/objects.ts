@@ -1,7 +1,7 @@
 // Creating objects (the new-object dialog), renaming types and duplicating instances.
-import { allocId } from '../../doc/ids';
-import { toIdentifier } from '../../doc/names';
-import type { DocObject, Layout, Project } from '../../doc/types';
+import { allocId } from '../../doc';
+import { toIdentifier } from '../../doc';
+import type { DocObject, Layout, Project } from '../../doc';
 
 export interface ObjectKind {
   type: string;

@@ -1,6 +1,6 @@
 // What every edit ends with: the debounced local save and the window-title refresh. The launcher
 // bridge supplies its own implementation; the page alone writes the Local Project Store.
-import type { Project } from '../../doc/types';
+import type { Project } from '../../doc';
 
 export interface Persistence {
   /** Called after every editing step (the debounced local save). */

@@ -1,5 +1,5 @@
 // "Revisar proyecto": the layout check of every layout's sheet, each sheet once.
-import type { Layout, Project } from '../../doc/types';
+import type { Layout, Project } from '../../doc';
 
 /** The runtime's check of one layout's sheet. */
 export type LayoutCheck = (doc: Project, layout: Layout) => string[];

@@ -1,6 +1,6 @@
 // Conditions and actions that point at document items, found through the registry's parameter
 // kinds, and their removal when the item goes.
-import type { DocEvent, Item, Project } from '../../doc/types';
+import type { DocEvent, Item, Project } from '../../doc';
 
 /** Parameters that name another object type or family whatever the definition says. */
 const OBJECT_PARAMS = ['other', 'what', 'ref', 'em'];

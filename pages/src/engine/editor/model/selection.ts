@@ -1,6 +1,6 @@
 // The layout editor's selection: one object, or a set of two or more. Editor groups (objects that
 // share a `gid`) are picked and dropped together.
-import type { DocObject, Layout } from '../../doc/types';
+import type { DocObject, Layout } from '../../doc';
 
 export class Selection {
   /** The one selected object, or null (also null while two or more are selected). */

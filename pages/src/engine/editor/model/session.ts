@@ -1,7 +1,7 @@
 // The editor's open project: the document, its undo history, tabs, selection and console. Every
 // editing step goes through `step` (undo entry, change, save); views listen for redraws.
-import { UndoHistory } from '../../doc/history';
-import type { Layout, Project } from '../../doc/types';
+import { UndoHistory } from '../../doc';
+import type { Layout, Project } from '../../doc';
 import { ConsoleLog } from './console_log';
 import { NudgeRun } from './nudge';
 import type { Persistence } from './persistence';

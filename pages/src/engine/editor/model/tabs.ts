@@ -1,5 +1,5 @@
 // Open tabs of the editor: layouts and event sheets, one active.
-import type { Layout, Project } from '../../doc/types';
+import type { Layout, Project } from '../../doc';
 
 export type TabKind = 'layout' | 'sheet';
 

@@ -1,7 +1,7 @@
 // The editor's smaller dialogs: export choices, shortcuts, settings, light mode and the game-pad
 // tester.
-import { serialisePretty, exportFileName, EXPORTED_MESSAGE } from '../../doc/serialise';
-import type { Project } from '../../doc/types';
+import { serialisePretty, exportFileName, EXPORTED_MESSAGE } from '../../doc';
+import type { Project } from '../../doc';
 import { dialog } from './dialog';
 import { h } from './dom';
 import { openViewMenu } from './view_menu';

@@ -1,6 +1,6 @@
 // Drawing a layout in the editor: background, grid, the objects of the visible layers, the
 // selection with its handles, the marquee, smart guides, the layout border and its label.
-import type { DocObject, Layout } from '../../doc/types';
+import type { DocObject, Layout } from '../../doc';
 import type { Cam } from '../model/camera';
 import type { GridSettings } from '../model/grid';
 import type { GuideLine } from '../model/guides';

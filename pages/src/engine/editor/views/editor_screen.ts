@@ -1,7 +1,7 @@
 // The editor screen: top bar with its menus and status line, the browser on the left, tabs with
 // the layout canvas or the event sheet and the console in the centre, inspector and layers on the
 // right. It redraws the panels when the session says something changed.
-import type { DocObject } from '../../doc/types';
+import type { DocObject } from '../../doc';
 import { addObject } from '../model/edits';
 import { checkProject } from '../model/project_check';
 import type { Change, Session } from '../model/session';

@@ -1,6 +1,6 @@
 // The inspector: the project's properties, an event sheet, the selected object or, with nothing
 // selected, the layout. Every field change is one undo step and is saved.
-import type { DocObject, Layout, Project } from '../../doc/types';
+import type { DocObject, Layout, Project } from '../../doc';
 import { checkField, colourField, numberField, selectField, textField, type Choice } from '../fields/field';
 import { removeLayout } from '../model/edits';
 import { renameType } from '../model/objects';

@@ -3,7 +3,15 @@ import { deleteSelection, nudge } from '../model/edits';
 import { closeTopDialog, dialogOpen } from './dialog';
 import { closeMenu } from './menu';
 import { exportDialog } from './dialogs';
-import type { EditorScreen } from './editor_screen';
+import type { Session } from '../model/session';
+
+/** What the keys act on besides the session. */
+export interface KeyTarget {
+  readonly s: Session;
+  save(): void;
+  playCurrent(): void;
+  say: (text: string) => void;
+}
 
 const ARROWS: Record<string, [number, number]> = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] };
 
@@ -12,7 +20,7 @@ function typing(e: KeyboardEvent): boolean {
   return !!t && (t.tagName === 'INPUT' || t.tagName === 'TEXTAREA' || t.tagName === 'SELECT' || t.isContentEditable);
 }
 
-export function handleKey(screen: EditorScreen, e: KeyboardEvent): void {
+export function handleKey(screen: KeyTarget, e: KeyboardEvent): void {
   const s = screen.s;
   const ctrl = e.ctrlKey || e.metaKey;
   if (e.key === 'Escape') {

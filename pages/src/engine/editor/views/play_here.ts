@@ -1,8 +1,9 @@
 // Playing a layout inside the editor window, over the editor, through the page's player. The
 // editor's keys are off while the game runs; Esc or "■ Detener" come back.
-import { normalise } from '../../doc/normalise';
-import type { Project } from '../../doc/types';
-import { Player } from '../../runtime/browser/player';
+import { normalise } from '../../doc';
+import type { Project } from '../../doc';
+import { catalogue } from '../../modules';
+import { Player } from '../../player';
 import { $ } from './dom';
 
 let player: Player | null = null;
@@ -23,8 +24,9 @@ export function playHere(doc: Project, layoutId: number, onStop: () => void, lig
   section.hidden = false;
   $('btn-stop').onclick = () => stopPlaying();
   // Every run plays a normalised copy: the game must not change the document being edited.
-  const copy = normalise(JSON.parse(JSON.stringify(doc)));
+  const copy = normalise(JSON.parse(JSON.stringify(doc)), catalogue.normaliseSteps);
   player = new Player(copy, {
+    catalogue,
     canvas: $<HTMLCanvasElement>('game-canvas'),
     hud: $('hud'),
     layoutId,

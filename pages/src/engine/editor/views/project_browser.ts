@@ -1,8 +1,8 @@
 // The left column: the project browser (project, layouts, sheets, variables, sounds, audio tracks)
 // and the object browser of the current layout.
-import { pickedFileTooLarge } from '../../doc/import_limits';
-import { allocId } from '../../doc/ids';
-import type { VarType } from '../../doc/types';
+import { pickedFileTooLarge } from '../../doc';
+import { allocId } from '../../doc';
+import type { VarType } from '../../doc';
 import { pickFile } from '../open_file';
 import { addLayout, addSheet, addVariable, removeVariable } from '../model/edits';
 import type { Session } from '../model/session';

@@ -1,6 +1,6 @@
 // The centre of an event-sheet tab. Until the event-sheet editor is part of the page this shows the
 // sheet read-only, one folded line per event.
-import type { DocEvent, Item } from '../../doc/types';
+import type { DocEvent, Item } from '../../doc';
 import type { Session } from '../model/session';
 import { clear, h } from './dom';
 

@@ -1,13 +1,14 @@
 // The start screen: create a project, open a file, Workspace and the projects kept in this
 // browser.
-import { createEmptyProject, createStarterProject } from '../../doc/create';
-import { prepareForOpen } from '../../doc/open';
-import type { Project } from '../../doc/types';
+import { createEmptyProject, createStarterProject } from '../../doc';
+import { prepareForOpen } from '../../doc';
+import type { Project } from '../../doc';
+import { normaliseSteps } from '../rules';
 import { listStore, loadStored, removeStored } from '../model/local_store';
 import { alertText, confirmHtml, dialog } from './dialog';
 import { $, clear, h } from './dom';
 import { escapeHtml } from '../../../common/escape';
-import { translateError } from '../../doc/translate_error';
+import { translateError } from '../../doc';
 
 export interface StartActions {
   open(doc: Project): void;
@@ -110,7 +111,7 @@ export class StartScreen {
     try {
       if (!data) throw new Error('no se encontró el proyecto');
       // Drafts from this computer skip the safety review.
-      this.actions.open(prepareForOpen(data, key));
+      this.actions.open(prepareForOpen(data, key, normaliseSteps));
     } catch (e) {
       await alertText(translateError(e, 'No se pudo abrir el proyecto').full);
     }

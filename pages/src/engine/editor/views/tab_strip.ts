@@ -1,6 +1,6 @@
 // The tab strip over the centre: one tab per open layout or sheet, with "×"; layout tabs carry a
 // small thumbnail and the buttons "▶ Vista previa" and "Ajustar vista".
-import type { Layout } from '../../doc/types';
+import type { Layout } from '../../doc';
 import type { Session } from '../model/session';
 import { clear, h } from './dom';
 
