@@ -10,6 +10,6 @@ export { safetyReview, REVIEW_TITLE, REVIEW_QUESTION, REVIEW_OPEN, REVIEW_CANCEL
 export { projectFileTooLarge, pickedFileTooLarge, pickerLimitMb, isProjectFileName } from './import_limits';
 export { UndoHistory } from './history';
 export { deleteObject, deleteFamily } from './delete_refs';
-export { replacer, serialise, serialisePretty, exportFileName, EXPORTED_MESSAGE } from './serialise';
+export { replacer, serialise, serialisePretty, exportFileName, EXPORTED_MESSAGE, DocumentTooDeepError, TOO_DEEP_DOCUMENT } from './serialise';
 export { translateError, uncaughtStatus, UncaughtReporter } from './translate_error';
 export { prepareForOpen, OPEN_FAILED_CONTEXT } from './open';
