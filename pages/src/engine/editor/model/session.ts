@@ -16,7 +16,7 @@ export interface Rules {
   check: LayoutCheck;
 }
 
-export type Change = 'doc' | 'selection' | 'tabs' | 'console' | 'view';
+export type Change = 'doc' | 'selection' | 'tabs' | 'console' | 'view' | 'restore';
 
 export class Session {
   readonly history = new UndoHistory();
@@ -103,6 +103,7 @@ export class Session {
     this.nudges.end();
     if ('message' in r) return this.say(r.message);
     this.doc = r.doc;
+    this.emit('restore');
     this.tabs.prune(this.doc);
     this.selection.prune(this.layout);
     this.emit('tabs');

@@ -6,7 +6,7 @@ import { addObject } from '../model/edits';
 import { checkProject } from '../model/project_check';
 import type { Change, Session } from '../model/session';
 import { ConsoleView } from './console_view';
-import { dialogOpen } from './dialog';
+import { closeAllDialogs, dialogOpen } from './dialog';
 import { $, clear, h } from './dom';
 import { exportDialog, downloadProject, gamepadDialog, lightModeDialog, settingsDialog, shortcutsDialog } from './dialogs';
 import { openGridMenu } from './grid_menu';
@@ -17,7 +17,7 @@ import { showMenu, type MenuEntry } from './menu';
 import { chooseObjectType } from './new_object_dialog';
 import { playHere, playing } from './play_here';
 import { ProjectBrowser } from './project_browser';
-import { ReadOnlySheet, type SheetView } from './sheet_area';
+import { EventSheetTab } from './event_sheet_tab';
 import { StatusLine } from './status';
 import { TabStrip } from './tab_strip';
 import { openViewMenu } from './view_menu';
@@ -26,8 +26,6 @@ import { handleKey } from './keyboard';
 export interface ScreenHooks {
   /** "←" and "Volver al inicio". */
   back(): void;
-  /** The event-sheet editor, when the page has one. */
-  sheetView?: (s: Session) => SheetView;
 }
 
 const LIGHT_KEY = 'voran_light';
@@ -41,7 +39,7 @@ export class EditorScreen {
   private readonly browser: ProjectBrowser;
   private readonly tabs: TabStrip;
   private readonly console: ConsoleView;
-  private readonly sheet: SheetView;
+  private readonly sheet: EventSheetTab;
   private readonly centre = h('div', { class: 'centre-main' });
   private readonly nameEl = h('span', { class: 'project-name' });
   private off: () => void = () => {};
@@ -54,7 +52,7 @@ export class EditorScreen {
     this.browser = new ProjectBrowser(s, { newObject: () => void this.newObject() });
     this.tabs = new TabStrip(s, { preview: () => this.playCurrent(), fit: () => this.canvas.fit(), previewing: playing });
     this.console = new ConsoleView(s);
-    this.sheet = hooks.sheetView?.(s) ?? new ReadOnlySheet(s);
+    this.sheet = new EventSheetTab(s);
     this.build();
     this.off = s.on((c) => this.changed(c));
     this.renderAll();
@@ -62,6 +60,7 @@ export class EditorScreen {
 
   destroy(): void {
     this.off();
+    this.sheet.destroy();
     clear(this.root);
   }
 
@@ -106,6 +105,10 @@ export class EditorScreen {
   private changed(c: Change): void {
     if (c === 'view') return this.canvas.redraw();
     if (c === 'console') return this.console.render();
+    if (c === 'restore') {
+      closeAllDialogs();
+      return this.sheet.closeDialog();
+    }
     this.renderAll();
   }
 
