@@ -144,7 +144,7 @@ describe('huge results', () => {
       fc.tuple(count, piece).map(([k, s]) => `tokencount(zeropad(0, ${lit(k)}), ${s})`),
       fc.tuple(count, count, piece).map(([k, i, s]) => `tokenat(zeropad(0, ${lit(k)}), ${lit(i)}, ${s})`),
       fc.tuple(count, count).map(([k, r]) => `stringsub("{0}{0}{1}", zeropad(0, ${lit(k)}), zeropad(0, ${lit(r)}))`),
-      fc.tuple(count, count, count).map(([k, i, j]) => `mid(zeropad(0, ${lit(k)}), ${lit(i)}, ${lit(j)}) & left("ab", ${lit(i)}) & right("ab", ${lit(j)})`),
+      fc.tuple(count, count, count).map(([k, i, j]) => `len(mid(zeropad(0, ${lit(k)}), ${lit(i)}, ${lit(j)})) + len(left("ab", ${lit(i)}) & right("ab", ${lit(j)}))`),
       fc.tuple(count, piece).map(([k, s]) => `Tabla.Join(replace(${s}, "", "") & zeropad(0, ${lit(k)}))`),
     );
     fc.assert(
