@@ -4,7 +4,8 @@
 
 import { readFile } from 'node:fs/promises';
 import { normalise, NormaliseError, translateError } from '../../src/engine/doc';
-import { runHeadless, type InputStep } from '../../src/engine/runtime/headless';
+import { catalogue } from '../../src/engine/modules';
+import { runHeadless, type InputStep } from '../../src/engine/runtime';
 import { registerCommand } from '../registry';
 
 const USAGE = 'run FILE [--layout ID] [--ticks N] [--seed S] [--dt SECONDS] [--input FILE]';
@@ -88,9 +89,9 @@ registerCommand({
       return 2;
     }
     try {
-      const project = normalise(JSON.parse(await readFile(opts.file, 'utf8')));
+      const project = normalise(JSON.parse(await readFile(opts.file, 'utf8')), catalogue.normaliseSteps);
       const input = opts.input ? parseInputScript(await readFile(opts.input, 'utf8')) : [];
-      const result = runHeadless(project, { layout: opts.layout, ticks: opts.ticks, seed: opts.seed, dt: opts.dt, input });
+      const result = runHeadless(project, { catalogue, layout: opts.layout, ticks: opts.ticks, seed: opts.seed, dt: opts.dt, input });
       io.out(JSON.stringify(result) + '\n');
       return 0;
     } catch (e) {

@@ -4,7 +4,7 @@ export type * from './types';
 export { createEmptyProject, createStarterProject } from './create';
 export { newPid, newEventId, allocId, ensureId } from './ids';
 export { normalise, NormaliseError, NO_LAYOUTS, NO_VALID_LAYOUTS } from './normalise';
-export { addNormaliseStep } from './normalise_modules';
+export type { NormaliseStep } from './normalise_modules';
 export { toIdentifier } from './names';
 export { safetyReview } from './safety';
 export { projectFileTooLarge, pickedFileTooLarge, pickerLimitMb, isProjectFileName } from './import_limits';

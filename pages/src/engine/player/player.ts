@@ -1,18 +1,18 @@
 // Plays a project in a canvas: sizing, input listeners, the animation-frame loop with its
 // frame-rate cap and time-step clamp, drawing and the HUD line.
-import '../defs/index';
-import { checkLayout } from '../check';
-import { doubleClick, keyDown, keyUp, mouseDown, mouseUp, pointerMove, wheel } from '../input';
-import { createGame, VIEW_H, VIEW_W, type Game } from '../state';
-import { frameCap, MAX_DT, skipFrame, tick } from '../step';
-import type { Json } from '../types';
-import { drawRun, viewScale } from './draw';
+import type { Project } from '../doc';
+import { drawRun, viewScale } from '../render';
+import {
+  doubleClick, frameCap, keyDown, keyUp, MAX_DT, mouseDown, mouseUp, pointerMove, skipFrame, startGame, tick, VIEW_H, VIEW_W, wheel,
+  type Catalogue, type Game,
+} from '../runtime';
 
 const HUD_REFRESH_MS = 300;
 const HUD_MESSAGE_MS = 3000;
 const SCROLL_KEYS = new Set(['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'Space']);
 
 export interface PlayerOptions {
+  catalogue: Catalogue;
   canvas: HTMLCanvasElement;
   hud?: HTMLElement;
   layoutId?: number;
@@ -32,10 +32,8 @@ export class Player {
   private frames: number[] = [];
   private readonly off: (() => void)[] = [];
 
-  constructor(project: Json, private readonly opts: PlayerOptions) {
-    this.game = createGame(project, { editor: !!opts.editor, layoutId: opts.layoutId, particleFactor: opts.lightParticles });
-    this.game.validation = checkLayout(project, this.game.rs.layout);
-    for (const f of this.game.validation) this.game.warnings.push('⚠ ' + f);
+  constructor(project: Project, private readonly opts: PlayerOptions) {
+    this.game = startGame(project, { catalogue: opts.catalogue, editor: !!opts.editor, layoutId: opts.layoutId, particleFactor: opts.lightParticles });
     this.listen();
     this.resize();
     this.raf = requestAnimationFrame((t) => this.frame(t));
@@ -106,11 +104,10 @@ export class Player {
     }, { passive: false });
   }
 
-
   private frame(now: number): void {
     if (this.stopped) return;
     this.raf = requestAnimationFrame((t) => this.frame(t));
-    if (skipFrame(now, this.last, frameCap(this.game.project.fps, this.opts.lightFps ?? 0))) return;
+    if (skipFrame(now, this.last, frameCap(this.game.project.fps ?? 0, this.opts.lightFps ?? 0))) return;
     const dtR = this.last < 0 ? 1 / 60 : Math.min(Math.max((now - this.last) / 1000, 0), MAX_DT);
     this.last = now;
     this.frames.push(now);
@@ -118,7 +115,7 @@ export class Player {
     const before = this.game.rs;
     // A layout change ends the frame: the new layout is drawn after its first tick.
     if (tick(this.game, dtR, now) !== before) return;
-    drawRun(this.opts.canvas, this.game.rs);
+    drawRun(this.opts.canvas, this.game.rs, this.opts.catalogue);
     if (now - this.lastHud >= HUD_REFRESH_MS) {
       this.lastHud = now;
       this.refreshHud(now);

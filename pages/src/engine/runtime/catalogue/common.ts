@@ -1,8 +1,8 @@
 // Small helpers shared by the definition modules.
 import { compareValues } from '../expr';
-import type { ParamDef } from '../registry';
+import type { ParamDef } from '../module';
 import type { CItem, Inst, Json } from '../types';
-import type { World } from '../world';
+import type { World } from '../types';
 
 export const OPERATORS = ['=', '≠', '<', '>', '≤', '≥'];
 const OP_ALIASES: Record<string, string> = { '==': '=', '!=': '≠', '<>': '≠', '<=': '≤', '>=': '≥' };

@@ -1,11 +1,13 @@
 // Global and instance variables, expression comparison and checkpoints.
 import { toNumber } from '../expr';
-import { defineAction, defineCondition } from '../registry';
+import { Definitions, type EngineModule } from '../module';
 import { field, filter, forEachPicked, num, text } from '../picking';
 import { convertTyped, type GValue } from '../state';
 import type { CItem, Json } from '../types';
-import type { World } from '../world';
+import type { World } from '../types';
 import { P, compare, globalName, ivarName, truthyParam } from './common';
+
+const defs = new Definitions();
 
 const cat = 'Variables';
 
@@ -24,7 +26,7 @@ function added(type: string, cur: GValue, v: Json): GValue {
   return toNumber(cur) + toNumber(v);
 }
 
-defineCondition(
+defs.condition(
   { id: 'cmpVar', s: 'sys', l: 'Comparar variable', ic: '🔢', ps: [P.v(), P.op(), P.expr('value', 'Valor', '0')], cat },
   (w, it, sol) => {
     const name = needGlobal(w, it);
@@ -39,7 +41,7 @@ function toCmp(type: string, v: Json): Json {
   return typeof c === 'boolean' ? (c ? 1 : 0) : c;
 }
 
-defineCondition(
+defs.condition(
   { id: 'cmpIV', s: 'obj', l: 'Comparar variable de instancia', ic: '🔢', ps: [P.iv(), P.op(), P.expr('value', 'Valor', '0')], cat },
   (w, it, sol) =>
     filter(w, it, sol, (inst) => {
@@ -50,21 +52,21 @@ defineCondition(
     }),
 );
 
-defineCondition(
+defs.condition(
   { id: 'cmpExpr', s: 'sys', l: 'Comparar dos valores', ic: '🔢', ps: [P.expr('a', 'Valor A', '0'), P.op(), P.expr('b', 'Valor B', '0')], cat },
   (w, it, sol) => compare(field(w, it, 'a', sol), it.p.op, field(w, it, 'b', sol)),
 );
 
-defineAction({ id: 'setVar', s: 'sys', l: 'Cambiar variable', ic: '🔢', ps: [P.v(), P.expr('value', 'Valor', '0')], cat }, (w, it, sol) => {
+defs.action({ id: 'setVar', s: 'sys', l: 'Cambiar variable', ic: '🔢', ps: [P.v(), P.expr('value', 'Valor', '0')], cat }, (w, it, sol) => {
   const name = needGlobal(w, it);
   w.rs.globals.set(name, convertTyped(typeOf(w, name), field(w, it, 'value', sol)));
 });
-defineAction({ id: 'addVar', s: 'sys', l: 'Sumar a variable', ic: '🔢', ps: [P.v(), P.expr('value', 'Valor', '1')], cat }, (w, it, sol) => {
+defs.action({ id: 'addVar', s: 'sys', l: 'Sumar a variable', ic: '🔢', ps: [P.v(), P.expr('value', 'Valor', '1')], cat }, (w, it, sol) => {
   const name = needGlobal(w, it);
   const type = typeOf(w, name);
   w.rs.globals.set(name, added(type, w.rs.globals.get(name) ?? 0, field(w, it, 'value', sol)));
 });
-defineAction({ id: 'toggleVar', s: 'sys', l: 'Invertir variable', ic: '🔢', ps: [P.v()], cat }, (w, it) => {
+defs.action({ id: 'toggleVar', s: 'sys', l: 'Invertir variable', ic: '🔢', ps: [P.v()], cat }, (w, it) => {
   const name = needGlobal(w, it);
   const type = typeOf(w, name);
   const cur = w.rs.globals.get(name);
@@ -72,7 +74,7 @@ defineAction({ id: 'toggleVar', s: 'sys', l: 'Invertir variable', ic: '🔢', ps
   else if (type === 'number') w.rs.globals.set(name, toNumber(cur) ? 0 : 1);
   else w.rs.globals.set(name, cur === '' || cur === '0' ? '1' : '0');
 });
-defineAction(
+defs.action(
   { id: 'randVar', s: 'sys', l: 'Variable al azar', ic: '🎲', ps: [P.v(), P.expr('min', 'Mínimo', '0'), P.expr('max', 'Máximo', '10'), P.chk('int', 'Solo enteros', 1)], cat },
   (w, it, sol) => {
     const name = needGlobal(w, it);
@@ -83,14 +85,14 @@ defineAction(
   },
 );
 
-defineAction({ id: 'setIV', s: 'obj', l: 'Cambiar variable de instancia', ic: '🔢', ps: [P.iv(), P.expr('value', 'Valor', '0')], cat }, (w, it, sol) =>
+defs.action({ id: 'setIV', s: 'obj', l: 'Cambiar variable de instancia', ic: '🔢', ps: [P.iv(), P.expr('value', 'Valor', '0')], cat }, (w, it, sol) =>
   forEachPicked(w, it, sol, (inst) => {
     const iv = ivarName(w, it, inst, it.p.ivar);
     if (!iv) throw new Error('la variable de instancia ya no existe');
     inst.iv[iv.name] = convertTyped(iv.type, field(w, it, 'value', sol, inst)) as never;
   }),
 );
-defineAction({ id: 'addIV', s: 'obj', l: 'Sumar a variable de instancia', ic: '🔢', ps: [P.iv(), P.expr('value', 'Valor', '1')], cat }, (w, it, sol) =>
+defs.action({ id: 'addIV', s: 'obj', l: 'Sumar a variable de instancia', ic: '🔢', ps: [P.iv(), P.expr('value', 'Valor', '1')], cat }, (w, it, sol) =>
   forEachPicked(w, it, sol, (inst) => {
     const iv = ivarName(w, it, inst, it.p.ivar);
     if (!iv) throw new Error('la variable de instancia ya no existe');
@@ -109,7 +111,7 @@ function varList(w: World, it: CItem, sol: CItem['p'] | null): string[] {
 }
 const ckName = (w: World, it: CItem, sol: Parameters<typeof text>[3]) => text(w, it, 'name', sol, null, 'inicio') || 'inicio';
 
-defineAction(
+defs.action(
   { id: 'varSave', s: 'sys', l: 'Guardar checkpoint', ic: '🚩', ps: [P.expr('name', 'Nombre', 'inicio'), P.expr('vars', 'Variables (vacío o * = todas)', '')], cat },
   (w, it, sol) => {
     const cp = new Map<string, GValue>();
@@ -117,7 +119,7 @@ defineAction(
     w.rs.checkpoints.set(ckName(w, it, sol), cp);
   },
 );
-defineAction(
+defs.action(
   { id: 'varLoad', s: 'sys', l: 'Cargar checkpoint', ic: '🚩', ps: [P.expr('name', 'Nombre', 'inicio'), P.expr('vars', 'Variables (vacío o * = todas)', '')], cat },
   (w, it, sol) => {
     const cp = w.rs.checkpoints.get(ckName(w, it, sol));
@@ -125,6 +127,8 @@ defineAction(
     for (const n of varList(w, it, null)) if (cp.has(n)) w.rs.globals.set(n, cp.get(n)!);
   },
 );
-defineCondition({ id: 'ckHas', s: 'sys', l: 'Existe el checkpoint', ic: '🚩', ps: [P.expr('name', 'Nombre', 'inicio')], cat }, (w, it, sol) =>
+defs.condition({ id: 'ckHas', s: 'sys', l: 'Existe el checkpoint', ic: '🚩', ps: [P.expr('name', 'Nombre', 'inicio')], cat }, (w, it, sol) =>
   w.rs.checkpoints.has(ckName(w, it, sol)),
 );
+
+export const variablesModule: EngineModule = { id: 'core.variables', conditions: defs.conditions, actions: defs.actions };

@@ -1,10 +1,12 @@
 // "Mientras colisiona con" and "Al colisionar con (una vez)" over polygon hitboxes.
 import { touchingPairs } from '../collision';
-import { defineCondition } from '../registry';
+import { Definitions, type EngineModule } from '../module';
 import { idParam } from '../picking';
 import type { CItem, Inst, Sol } from '../types';
-import type { World } from '../world';
+import type { World } from '../types';
 import { P } from './common';
+
+const defs = new Definitions();
 
 const ps = [P.obj('other', 'Con el objeto'), { k: 'hbA', t: 'hbo', l: 'Hitbox propio', of: 'o', d: 0 }, { k: 'hbB', t: 'hbo', l: 'Hitbox del otro', of: 'other', d: 0 }];
 
@@ -28,7 +30,7 @@ function touching(w: World, it: CItem, sol: Sol, only?: (a: Inst) => boolean): {
   return { a: as.filter((i) => hitA.has(i)), b: bs.filter((i) => hitB.has(i)), otherKey, all };
 }
 
-defineCondition({ id: 'hits', s: 'obj', l: 'Mientras colisiona con', ic: '💥', ps, cat: 'Interacción' }, (w, it, sol) => {
+defs.condition({ id: 'hits', s: 'obj', l: 'Mientras colisiona con', ic: '💥', ps, cat: 'Interacción' }, (w, it, sol) => {
   const t = touching(w, it, sol);
   if (!t) return false;
   sol.set(it.target!, t.a);
@@ -36,7 +38,7 @@ defineCondition({ id: 'hits', s: 'obj', l: 'Mientras colisiona con', ic: '💥',
   return t.a.length > 0;
 });
 
-defineCondition({ id: 'hitsOn', s: 'obj', l: 'Al colisionar con (una vez)', ic: '💥', ps, cat: 'Interacción' }, (w, it, sol) => {
+defs.condition({ id: 'hitsOn', s: 'obj', l: 'Al colisionar con (una vez)', ic: '💥', ps, cat: 'Interacción' }, (w, it, sol) => {
   // The other type keeps only the instances touched by the newly touching ones.
   const before: Set<Inst> = it.st.touching ?? new Set();
   const t = touching(w, it, sol, (a) => !before.has(a));
@@ -46,3 +48,5 @@ defineCondition({ id: 'hitsOn', s: 'obj', l: 'Al colisionar con (una vez)', ic: 
   if (t.otherKey !== it.target) sol.set(t.otherKey, t.b);
   return t.a.length > 0;
 });
+
+export const collisionModule: EngineModule = { id: 'core.collision', conditions: defs.conditions, actions: defs.actions };

@@ -1,13 +1,14 @@
-// Position, size, rotation, visibility, text, animation and particles of picked instances;
+// Position, size, rotation, visibility, text and animation of picked instances;
 // creation and destruction; life-cycle and screen conditions.
-import { defineAction, defineCondition } from '../registry';
+import { Definitions, type EngineModule } from '../module';
 import { field, filter, forEachPicked, idParam, num, numOf, pickOnly, text } from '../picking';
 import { spawn } from '../spawn';
 import { VIEW_H, VIEW_W } from '../state';
-import { emitParticle } from '../step';
 import type { CItem, Inst, Json, Sol } from '../types';
-import type { World } from '../world';
+import type { World } from '../types';
 import { P, truthyParam } from './common';
+
+const defs = new Definitions();
 
 const MOV = 'Movimiento';
 const SIZE = 'Tamaño y rotación';
@@ -34,7 +35,7 @@ const each = (run: (w: World, it: CItem, sol: Sol, inst: Inst) => void) => (w: W
 
 // ---- movement ---------------------------------------------------------------------------------
 // The most frequent per-instance actions fetch their field readers once per action.
-defineAction({ id: 'move', s: 'obj', l: 'Mover (px/s)', ic: '➡', ps: [P.expr('vx', 'Velocidad X', '0'), P.expr('vy', 'Velocidad Y', '0')], cat: MOV },
+defs.action({ id: 'move', s: 'obj', l: 'Mover (px/s)', ic: '➡', ps: [P.expr('vx', 'Velocidad X', '0'), P.expr('vy', 'Velocidad Y', '0')], cat: MOV },
   (w, it, sol) => {
     const vx = numOf(w, it, 'vx', sol), vy = numOf(w, it, 'vy', sol);
     forEachPicked(w, it, sol, (i) => {
@@ -42,7 +43,7 @@ defineAction({ id: 'move', s: 'obj', l: 'Mover (px/s)', ic: '➡', ps: [P.expr('
       i.y += vy(i) * w.dt;
     });
   });
-defineAction({ id: 'setPos', s: 'obj', l: 'Cambiar posición', ic: '📍', ps: [P.expr('x', 'X', '0'), P.expr('y', 'Y', '0')], cat: MOV },
+defs.action({ id: 'setPos', s: 'obj', l: 'Cambiar posición', ic: '📍', ps: [P.expr('x', 'X', '0'), P.expr('y', 'Y', '0')], cat: MOV },
   (w, it, sol) => {
     const fx = numOf(w, it, 'x', sol), fy = numOf(w, it, 'y', sol);
     forEachPicked(w, it, sol, (i) => {
@@ -51,7 +52,7 @@ defineAction({ id: 'setPos', s: 'obj', l: 'Cambiar posición', ic: '📍', ps: [
       i.y = y;
     });
   });
-defineAction({ id: 'moveBy', s: 'obj', l: 'Desplazar', ic: '↗', ps: [P.expr('dx', 'Δ X', '0'), P.expr('dy', 'Δ Y', '0')], cat: MOV },
+defs.action({ id: 'moveBy', s: 'obj', l: 'Desplazar', ic: '↗', ps: [P.expr('dx', 'Δ X', '0'), P.expr('dy', 'Δ Y', '0')], cat: MOV },
   (w, it, sol) => {
     const dx = numOf(w, it, 'dx', sol), dy = numOf(w, it, 'dy', sol);
     forEachPicked(w, it, sol, (i) => {
@@ -59,7 +60,7 @@ defineAction({ id: 'moveBy', s: 'obj', l: 'Desplazar', ic: '↗', ps: [P.expr('d
       i.y += dy(i);
     });
   });
-defineAction({ id: 'moveTo', s: 'obj', l: 'Mover hacia un punto', ic: '🎯', ps: [P.expr('x', 'X', '0'), P.expr('y', 'Y', '0'), P.expr('speed', 'Velocidad (px/s)', '200')], cat: MOV },
+defs.action({ id: 'moveTo', s: 'obj', l: 'Mover hacia un punto', ic: '🎯', ps: [P.expr('x', 'X', '0'), P.expr('y', 'Y', '0'), P.expr('speed', 'Velocidad (px/s)', '200')], cat: MOV },
   each((w, it, sol, i) => {
     const tx = num(w, it, 'x', sol, i), ty = num(w, it, 'y', sol, i);
     const step = num(w, it, 'speed', sol, i) * w.dt;
@@ -72,77 +73,77 @@ defineAction({ id: 'moveTo', s: 'obj', l: 'Mover hacia un punto', ic: '🎯', ps
       i.y += ((ty - i.y) / d) * step;
     }
   }));
-defineAction({ id: 'moveToObj', s: 'obj', l: 'Mover a otro objeto', ic: '🎯', ps: [P.obj('ref', 'Objeto'), { k: 'ip', t: 'ipt', l: 'Punto de imagen', of: 'ref' }, P.expr('dx', 'Δ X', '0'), P.expr('dy', 'Δ Y', '0')], cat: MOV },
+defs.action({ id: 'moveToObj', s: 'obj', l: 'Mover a otro objeto', ic: '🎯', ps: [P.obj('ref', 'Objeto'), { k: 'ip', t: 'ipt', l: 'Punto de imagen', of: 'ref' }, P.expr('dx', 'Δ X', '0'), P.expr('dy', 'Δ Y', '0')], cat: MOV },
   each((w, it, sol, i) => {
     const p = refPoint(w, it, sol);
     if (!p) return;
     i.x = p.x + num(w, it, 'dx', sol, i);
     i.y = p.y + num(w, it, 'dy', sol, i);
   }));
-defineAction({ id: 'moveToMouse', s: 'obj', l: 'Mover al puntero', ic: '🖱', cat: MOV }, each((w, _it, _sol, i) => {
+defs.action({ id: 'moveToMouse', s: 'obj', l: 'Mover al puntero', ic: '🖱', cat: MOV }, each((w, _it, _sol, i) => {
   i.x = w.rs.input.lx;
   i.y = w.rs.input.ly;
 }));
-defineAction({ id: 'randPos', s: 'obj', l: 'Posición al azar en el layout', ic: '🎲', cat: MOV }, each((w, _it, _sol, i) => {
+defs.action({ id: 'randPos', s: 'obj', l: 'Posición al azar en el layout', ic: '🎲', cat: MOV }, each((w, _it, _sol, i) => {
   i.x = w.random() * w.layoutWidth;
   i.y = w.random() * w.layoutHeight;
 }));
 
 // ---- size and rotation -------------------------------------------------------------------------
-defineAction({ id: 'setSize', s: 'obj', l: 'Cambiar tamaño', ic: '⤢', ps: [P.expr('w', 'Ancho', '120'), P.expr('h', 'Alto', '120')], cat: SIZE },
+defs.action({ id: 'setSize', s: 'obj', l: 'Cambiar tamaño', ic: '⤢', ps: [P.expr('w', 'Ancho', '120'), P.expr('h', 'Alto', '120')], cat: SIZE },
   each((w, it, sol, i) => {
     const nw = num(w, it, 'w', sol, i), nh = num(w, it, 'h', sol, i);
     i.w = nw;
     i.h = nh;
   }));
-defineAction({ id: 'scale', s: 'obj', l: 'Escalar', ic: '⤢', ps: [P.expr('f', 'Factor', '1')], cat: SIZE }, each((w, it, sol, i) => {
+defs.action({ id: 'scale', s: 'obj', l: 'Escalar', ic: '⤢', ps: [P.expr('f', 'Factor', '1')], cat: SIZE }, each((w, it, sol, i) => {
   const f = num(w, it, 'f', sol, i, 1);
   i.w *= f;
   i.h *= f;
 }));
 const norm = (a: number) => ((a % 360) + 360) % 360;
-defineAction({ id: 'setRot', s: 'obj', l: 'Cambiar ángulo', ic: '⟳', ps: [P.expr('a', 'Ángulo (grados)', '0')], cat: SIZE }, each((w, it, sol, i) => {
+defs.action({ id: 'setRot', s: 'obj', l: 'Cambiar ángulo', ic: '⟳', ps: [P.expr('a', 'Ángulo (grados)', '0')], cat: SIZE }, each((w, it, sol, i) => {
   i.rot = norm(num(w, it, 'a', sol, i));
 }));
-defineAction({ id: 'rotBy', s: 'obj', l: 'Girar', ic: '⟳', ps: [P.expr('a', 'Grados', '15')], cat: SIZE }, each((w, it, sol, i) => {
+defs.action({ id: 'rotBy', s: 'obj', l: 'Girar', ic: '⟳', ps: [P.expr('a', 'Grados', '15')], cat: SIZE }, each((w, it, sol, i) => {
   i.rot = norm((Number(i.rot) || 0) + num(w, it, 'a', sol, i));
 }));
-defineAction({ id: 'spin', s: 'obj', l: 'Girar continuamente (grados/s)', ic: '⟳', ps: [P.expr('a', 'Grados por segundo', '90')], cat: SIZE }, each((w, it, sol, i) => {
+defs.action({ id: 'spin', s: 'obj', l: 'Girar continuamente (grados/s)', ic: '⟳', ps: [P.expr('a', 'Grados por segundo', '90')], cat: SIZE }, each((w, it, sol, i) => {
   i.rot = norm((Number(i.rot) || 0) + num(w, it, 'a', sol, i) * w.dt);
 }));
-defineAction({ id: 'randRot', s: 'obj', l: 'Ángulo al azar', ic: '🎲', cat: SIZE }, each((w, _it, _sol, i) => {
+defs.action({ id: 'randRot', s: 'obj', l: 'Ángulo al azar', ic: '🎲', cat: SIZE }, each((w, _it, _sol, i) => {
   i.rot = w.random() * 360;
 }));
 const angleTo = (i: Inst, x: number, y: number) => norm((Math.atan2(y - i.y, x - i.x) * 180) / Math.PI);
-defineAction({ id: 'pointMouse', s: 'obj', l: 'Apuntar al puntero', ic: '🖱', cat: SIZE }, each((w, _it, _sol, i) => {
+defs.action({ id: 'pointMouse', s: 'obj', l: 'Apuntar al puntero', ic: '🖱', cat: SIZE }, each((w, _it, _sol, i) => {
   i.rot = angleTo(i, w.rs.input.lx, w.rs.input.ly);
 }));
-defineAction({ id: 'pointObj', s: 'obj', l: 'Apuntar a otro objeto', ic: '🎯', ps: [P.obj('ref', 'Objeto')], cat: SIZE }, each((w, it, sol, i) => {
+defs.action({ id: 'pointObj', s: 'obj', l: 'Apuntar a otro objeto', ic: '🎯', ps: [P.obj('ref', 'Objeto')], cat: SIZE }, each((w, it, sol, i) => {
   const p = refPoint(w, it, sol);
   if (p) i.rot = angleTo(i, p.x, p.y);
 }));
-defineAction({ id: 'flipX', s: 'obj', l: 'Espejo horizontal', ic: '⇋', ps: [P.chk('on', 'Activado', 1)], cat: SIZE }, each((_w, it, _sol, i) => {
+defs.action({ id: 'flipX', s: 'obj', l: 'Espejo horizontal', ic: '⇋', ps: [P.chk('on', 'Activado', 1)], cat: SIZE }, each((_w, it, _sol, i) => {
   i.fx = truthyParam(it.p.on, true);
 }));
-defineAction({ id: 'flipY', s: 'obj', l: 'Espejo vertical', ic: '⇵', ps: [P.chk('on', 'Activado', 1)], cat: SIZE }, each((_w, it, _sol, i) => {
+defs.action({ id: 'flipY', s: 'obj', l: 'Espejo vertical', ic: '⇵', ps: [P.chk('on', 'Activado', 1)], cat: SIZE }, each((_w, it, _sol, i) => {
   i.fy = truthyParam(it.p.on, true);
 }));
 
 // ---- visibility and looks ----------------------------------------------------------------------
-defineAction({ id: 'setVisible', s: 'obj', l: 'Mostrar u ocultar', ic: '👁', ps: [P.chk('vis', 'Visible', 1)], cat: VIS }, each((_w, it, _sol, i) => {
+defs.action({ id: 'setVisible', s: 'obj', l: 'Mostrar u ocultar', ic: '👁', ps: [P.chk('vis', 'Visible', 1)], cat: VIS }, each((_w, it, _sol, i) => {
   i.hid = !truthyParam(it.p.vis, true);
 }));
-defineAction({ id: 'setOpacity', s: 'obj', l: 'Cambiar opacidad', ic: '◐', ps: [P.expr('op', 'Opacidad (%)', '100')], cat: VIS }, each((w, it, sol, i) => {
+defs.action({ id: 'setOpacity', s: 'obj', l: 'Cambiar opacidad', ic: '◐', ps: [P.expr('op', 'Opacidad (%)', '100')], cat: VIS }, each((w, it, sol, i) => {
   i.op = Math.min(100, Math.max(0, num(w, it, 'op', sol, i, 100)));
 }));
-defineAction({ id: 'color', s: 'obj', l: 'Cambiar color', ic: '🎨', ps: [P.expr('color', 'Color', '#ffffff')], cat: VIS }, each((w, it, sol, i) => {
+defs.action({ id: 'color', s: 'obj', l: 'Cambiar color', ic: '🎨', ps: [P.expr('color', 'Color', '#ffffff')], cat: VIS }, each((w, it, sol, i) => {
   i.color = text(w, it, 'color', sol, i);
 }));
-defineAction({ id: 'setText', s: 'obj', l: 'Cambiar texto', ic: '✎', ps: [P.expr('text', 'Texto', '')], cat: VIS }, each((w, it, sol, i) => {
+defs.action({ id: 'setText', s: 'obj', l: 'Cambiar texto', ic: '✎', ps: [P.expr('text', 'Texto', '')], cat: VIS }, each((w, it, sol, i) => {
   const v = field(w, it, 'text', sol, i);
   i.text = v == null ? '' : String(v);
 }));
-defineAction({ id: 'setBar', s: 'obj', l: 'Cambiar barra', ic: '▭', ps: [P.expr('value', 'Valor', '100'), P.expr('max', 'Máximo (vacío = igual)', '')], cat: VIS }, each((w, it, sol, i) => {
+defs.action({ id: 'setBar', s: 'obj', l: 'Cambiar barra', ic: '▭', ps: [P.expr('value', 'Valor', '100'), P.expr('max', 'Máximo (vacío = igual)', '')], cat: VIS }, each((w, it, sol, i) => {
   i.bval = num(w, it, 'value', sol, i);
   if (String(it.p.max ?? '').trim() !== '') i.bmax = num(w, it, 'max', sol, i, 100);
 }));
@@ -157,9 +158,9 @@ const zMove = (front: boolean) => each((w, _it, _sol, i) => {
   w.rs.instances = next;
   w.rs.version++;
 });
-defineAction({ id: 'zFront', s: 'obj', l: 'Traer al frente', ic: '⬆', cat: VIS }, zMove(true));
-defineAction({ id: 'zBack', s: 'obj', l: 'Enviar al fondo', ic: '⬇', cat: VIS }, zMove(false));
-defineAction({ id: 'setAnim', s: 'obj', l: 'Cambiar animación', ic: '🎞', ps: [{ k: 'anim', t: 'anim', l: 'Animación', of: 'o' }], cat: 'Animación' },
+defs.action({ id: 'zFront', s: 'obj', l: 'Traer al frente', ic: '⬆', cat: VIS }, zMove(true));
+defs.action({ id: 'zBack', s: 'obj', l: 'Enviar al fondo', ic: '⬇', cat: VIS }, zMove(false));
+defs.action({ id: 'setAnim', s: 'obj', l: 'Cambiar animación', ic: '🎞', ps: [{ k: 'anim', t: 'anim', l: 'Animación', of: 'o' }], cat: 'Animación' },
   each((_w, it, _sol, i) => {
     const anims: Json[] = Array.isArray(i.anims) ? i.anims : [];
     const want = it.p.anim;
@@ -181,30 +182,8 @@ const switchBehaviour = (on: boolean) => each((_w, it, _sol, i) => {
   if (want === undefined || want === null || want === '') return;
   for (const b of Array.isArray(i.bhv) ? i.bhv : []) if (b && (b.id === Number(want) || b.t === want)) b.on = on;
 });
-defineAction({ id: 'bhvOn', s: 'obj', l: 'Activar comportamiento', ic: '⚙', ps: [bhvParam], cat: BHV }, switchBehaviour(true));
-defineAction({ id: 'bhvOff', s: 'obj', l: 'Desactivar comportamiento', ic: '⚙', ps: [bhvParam], cat: BHV }, switchBehaviour(false));
-
-// ---- particles ---------------------------------------------------------------------------------
-// Bursts are scaled by light mode's particle factor and kept to at most 2,000 particles.
-const burstSize = (w: World, n: number) => Math.min(2000, Math.max(0, Math.floor(n * w.rs.game.particleFactor)));
-
-defineAction({ id: 'psOn', s: 'obj', l: 'Encender partículas', ic: '✨', cat: 'General' }, each((_w, _it, _sol, i) => {
-  i._off = false;
-}));
-defineAction({ id: 'psOff', s: 'obj', l: 'Apagar partículas', ic: '✨', cat: 'General' }, each((_w, _it, _sol, i) => {
-  i._off = true;
-}));
-defineAction({ id: 'psBurst', s: 'obj', l: 'Ráfaga de partículas', ic: '✨', ps: [P.expr('n', 'Cantidad', '30')], cat: 'General' }, each((w, it, sol, i) => {
-  const n = burstSize(w, num(w, it, 'n', sol, i));
-  for (let k = 0; k < n; k++) emitParticle(i);
-}));
-defineAction({ id: 'psBurstAt', s: 'obj', l: 'Ráfaga de partículas en otro objeto', ic: '✨', ps: [P.expr('n', 'Cantidad', '30'), P.obj('ref', 'Objeto'), { k: 'ip', t: 'ipt', l: 'Punto de imagen', of: 'ref' }, P.expr('dx', 'Δ X', '0'), P.expr('dy', 'Δ Y', '0')], cat: 'General' },
-  each((w, it, sol, i) => {
-    const p = refPoint(w, it, sol) ?? { x: i.x, y: i.y };
-    const at = { x: p.x + num(w, it, 'dx', sol, i), y: p.y + num(w, it, 'dy', sol, i) };
-    const n = burstSize(w, num(w, it, 'n', sol, i));
-    for (let k = 0; k < n; k++) emitParticle(i, at);
-  }));
+defs.action({ id: 'bhvOn', s: 'obj', l: 'Activar comportamiento', ic: '⚙', ps: [bhvParam], cat: BHV }, switchBehaviour(true));
+defs.action({ id: 'bhvOff', s: 'obj', l: 'Desactivar comportamiento', ic: '⚙', ps: [bhvParam], cat: BHV }, switchBehaviour(false));
 
 // ---- creation and destruction ------------------------------------------------------------------
 const objParam = (it: CItem): string => {
@@ -215,17 +194,17 @@ const objParam = (it: CItem): string => {
 const layerParam = (it: CItem): number | null => idParam(it, 'lay') || null;
 const angleParam = (w: World, it: CItem, sol: Sol): number | null => (String(it.p.angle ?? '').trim() === '' ? null : num(w, it, 'angle', sol));
 
-defineAction({ id: 'spawn', s: 'sys', l: 'Crear objeto', ic: '➕', ps: [P.obj('obj', 'Objeto'), P.expr('x', 'X', '0'), P.expr('y', 'Y', '0'), { k: 'lay', t: 'lay', l: 'Layer', zero: true }, P.expr('angle', 'Ángulo (vacío = sin cambio)', '')], cat: 'General' },
+defs.action({ id: 'spawn', s: 'sys', l: 'Crear objeto', ic: '➕', ps: [P.obj('obj', 'Objeto'), P.expr('x', 'X', '0'), P.expr('y', 'Y', '0'), { k: 'lay', t: 'lay', l: 'Layer', zero: true }, P.expr('angle', 'Ángulo (vacío = sin cambio)', '')], cat: 'General' },
   (w, it, sol) => {
     spawn(w, objParam(it), num(w, it, 'x', sol), num(w, it, 'y', sol), angleParam(w, it, sol), layerParam(it), sol);
   });
-defineAction({ id: 'spawnAt', s: 'sys', l: 'Crear objeto en otro objeto', ic: '➕', ps: [P.obj('obj', 'Objeto'), P.obj('ref', 'En el objeto'), { k: 'ip', t: 'ipt', l: 'Punto de imagen', of: 'ref' }, P.expr('dx', 'Δ X', '0'), P.expr('dy', 'Δ Y', '0'), { k: 'lay', t: 'lay', l: 'Layer', zero: true }, P.expr('angle', 'Ángulo (vacío = sin cambio)', '')], cat: 'General' },
+defs.action({ id: 'spawnAt', s: 'sys', l: 'Crear objeto en otro objeto', ic: '➕', ps: [P.obj('obj', 'Objeto'), P.obj('ref', 'En el objeto'), { k: 'ip', t: 'ipt', l: 'Punto de imagen', of: 'ref' }, P.expr('dx', 'Δ X', '0'), P.expr('dy', 'Δ Y', '0'), { k: 'lay', t: 'lay', l: 'Layer', zero: true }, P.expr('angle', 'Ángulo (vacío = sin cambio)', '')], cat: 'General' },
   (w, it, sol) => {
     const p = refPoint(w, it, sol);
     if (!p) return;
     spawn(w, objParam(it), p.x + num(w, it, 'dx', sol), p.y + num(w, it, 'dy', sol), angleParam(w, it, sol), layerParam(it), sol);
   });
-defineAction({ id: 'spawnHere', s: 'obj', l: 'Crear objeto aquí', ic: '➕', ps: [P.obj('obj', 'Objeto'), P.expr('dx', 'Δ X', '0'), P.expr('dy', 'Δ Y', '0'), P.expr('angle', 'Ángulo (vacío = el de este objeto)', '')], cat: 'General' },
+defs.action({ id: 'spawnHere', s: 'obj', l: 'Crear objeto aquí', ic: '➕', ps: [P.obj('obj', 'Objeto'), P.expr('dx', 'Δ X', '0'), P.expr('dy', 'Δ Y', '0'), P.expr('angle', 'Ángulo (vacío = el de este objeto)', '')], cat: 'General' },
   (w, it, sol) => {
     const key = objParam(it);
     const made: Inst[] = [];
@@ -236,29 +215,29 @@ defineAction({ id: 'spawnHere', s: 'obj', l: 'Crear objeto aquí', ic: '➕', ps
     });
     if (made.length) sol.set(made[0].tid, made);
   });
-defineAction({ id: 'spawnMouse', s: 'sys', l: 'Crear objeto en el puntero', ic: '➕', ps: [P.obj('obj', 'Objeto'), { k: 'lay', t: 'lay', l: 'Layer', zero: true }], cat: 'General' },
+defs.action({ id: 'spawnMouse', s: 'sys', l: 'Crear objeto en el puntero', ic: '➕', ps: [P.obj('obj', 'Objeto'), { k: 'lay', t: 'lay', l: 'Layer', zero: true }], cat: 'General' },
   (w, it, sol) => {
     spawn(w, objParam(it), w.rs.input.lx, w.rs.input.ly, null, layerParam(it), sol);
   });
-defineAction({ id: 'destroy', s: 'obj', l: 'Destruir', ic: '💥', ps: [P.chk('all', 'Todas las instancias', 0)], cat: 'General' }, (w, it, sol) => {
+defs.action({ id: 'destroy', s: 'obj', l: 'Destruir', ic: '💥', ps: [P.chk('all', 'Todas las instancias', 0)], cat: 'General' }, (w, it, sol) => {
   if (!it.target) return;
   const list = truthyParam(it.p.all) ? w.liveInstances(it.target) : w.picked(sol, it.target);
   for (const i of list) i.dead = true;
 });
 
 // ---- conditions --------------------------------------------------------------------------------
-defineCondition({ id: 'isShown', s: 'obj', l: 'Está visible', ic: '👁', cat: VIS }, (w, it, sol) => filter(w, it, sol, (i) => !i.hid));
-defineCondition({ id: 'isHidden', s: 'obj', l: 'Está oculto', ic: '👁', cat: VIS }, (w, it, sol) => filter(w, it, sol, (i) => !!i.hid));
-defineCondition({ id: 'isFlipX', s: 'obj', l: 'Está en espejo', ic: '⇋', cat: VIS }, (w, it, sol) => filter(w, it, sol, (i) => !!i.fx));
+defs.condition({ id: 'isShown', s: 'obj', l: 'Está visible', ic: '👁', cat: VIS }, (w, it, sol) => filter(w, it, sol, (i) => !i.hid));
+defs.condition({ id: 'isHidden', s: 'obj', l: 'Está oculto', ic: '👁', cat: VIS }, (w, it, sol) => filter(w, it, sol, (i) => !!i.hid));
+defs.condition({ id: 'isFlipX', s: 'obj', l: 'Está en espejo', ic: '⇋', cat: VIS }, (w, it, sol) => filter(w, it, sol, (i) => !!i.fx));
 
 const MARGIN = 64;
 function inView(w: World, i: Inst): boolean {
   const cam = w.rs.camera;
   return Math.abs(i.x - cam.x) - Math.abs(i.w) / 2 < VIEW_W / 2 + MARGIN && Math.abs(i.y - cam.y) - Math.abs(i.h) / 2 < VIEW_H / 2 + MARGIN;
 }
-defineCondition({ id: 'onScreen', s: 'obj', l: 'Está en pantalla', ic: '🖵', cat: VIS }, (w, it, sol) => filter(w, it, sol, (i) => inView(w, i)));
-defineCondition({ id: 'offScreen', s: 'obj', l: 'Está fuera de la pantalla', ic: '🖵', cat: VIS }, (w, it, sol) => filter(w, it, sol, (i) => !inView(w, i)));
-defineCondition({ id: 'outLayout', s: 'obj', l: 'Está fuera del layout', ic: '🖵', cat: VIS }, (w, it, sol) =>
+defs.condition({ id: 'onScreen', s: 'obj', l: 'Está en pantalla', ic: '🖵', cat: VIS }, (w, it, sol) => filter(w, it, sol, (i) => inView(w, i)));
+defs.condition({ id: 'offScreen', s: 'obj', l: 'Está fuera de la pantalla', ic: '🖵', cat: VIS }, (w, it, sol) => filter(w, it, sol, (i) => !inView(w, i)));
+defs.condition({ id: 'outLayout', s: 'obj', l: 'Está fuera del layout', ic: '🖵', cat: VIS }, (w, it, sol) =>
   {
     const lw = w.layoutWidth, lh = w.layoutHeight;
     return filter(w, it, sol, (i) => {
@@ -268,12 +247,12 @@ defineCondition({ id: 'outLayout', s: 'obj', l: 'Está fuera del layout', ic: '�
   });
 
 const LIFE = 'Ciclo de vida';
-defineCondition({ id: 'start', s: 'sys', l: 'Al iniciar', ic: '▶', cat: LIFE }, (w) => w.rs.clock.first);
-defineCondition({ id: 'onCreated', s: 'obj', l: 'Al ser creado', ic: '✳', cat: LIFE }, (w, it, sol) => {
+defs.condition({ id: 'start', s: 'sys', l: 'Al iniciar', ic: '▶', cat: LIFE }, (w) => w.rs.clock.first);
+defs.condition({ id: 'onCreated', s: 'obj', l: 'Al ser creado', ic: '✳', cat: LIFE }, (w, it, sol) => {
   const tick = w.rs.clock.tick;
   return filter(w, it, sol, (i) => i.bt === tick - 1 || (i.bt === -1 && w.rs.clock.first));
 });
-defineCondition({ id: 'onDestroyed', s: 'obj', l: 'Al ser destruido', ic: '💥', cat: LIFE }, (w, it, sol) => {
+defs.condition({ id: 'onDestroyed', s: 'obj', l: 'Al ser destruido', ic: '💥', cat: LIFE }, (w, it, sol) => {
   const key = it.target;
   if (!key) return false;
   const fam = w.typesByKey.get(key)?.famId;
@@ -281,3 +260,4 @@ defineCondition({ id: 'onDestroyed', s: 'obj', l: 'Al ser destruido', ic: '💥'
   return pickOnly(it, sol, list);
 });
 
+export const objectsModule: EngineModule = { id: 'core.objects', conditions: defs.conditions, actions: defs.actions };

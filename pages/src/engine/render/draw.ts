@@ -1,10 +1,7 @@
 // Drawing a run state into a canvas: the letterboxed 1920 × 1080 view, layers bottom first with
 // parallax, and each object by type. Everything about *what* is shown comes from viewPlan.
-import { interpolate } from '../expr';
-import { currentFrame } from '../collision';
-import { VIEW_H, VIEW_W, type Camera, type RunState } from '../state';
-import type { Inst } from '../types';
-import { viewPlan } from '../view';
+// Object types owned by a module are drawn by that module's drawer from the catalogue.
+import { currentFrame, interpolate, viewPlan, VIEW_H, VIEW_W, type Camera, type Catalogue, type Inst, type RunState, type VisibleArea } from '../runtime';
 
 const images = new Map<string, HTMLImageElement>();
 
@@ -49,12 +46,7 @@ function drawText(ctx: CanvasRenderingContext2D, inst: Inst, rs: RunState): void
 
 // The part of a layer the view shows: centre and half extents, in layer coordinates. Rotation and
 // zoom-out of the camera widen it (to the bounding box of the turned, scaled view).
-interface Visible {
-  x: number;
-  y: number;
-  hw: number;
-  hh: number;
-}
+type Visible = VisibleArea;
 function visible(cam: Camera, x: number, y: number, fixed: boolean): Visible {
   let hw = VIEW_W / 2, hh = VIEW_H / 2;
   if (!fixed) {
@@ -98,54 +90,12 @@ function drawTiled(ctx: CanvasRenderingContext2D, inst: Inst, v: Visible): void 
   ctx.restore();
 }
 
-// Particle colours between `color` and `color2`, in 32 steps; the strings are cached.
-const COLOUR_CACHE_MAX = 8192;
-const colourCache = new Map<string, string>();
-function rgb(hex: string): [number, number, number] {
-  const m = /^#?([0-9a-f]{6}|[0-9a-f]{3})$/i.exec(hex.trim());
-  if (!m) return [255, 255, 255];
-  const h = m[1].length === 3 ? m[1].replace(/./g, (c) => c + c) : m[1];
-  return [parseInt(h.slice(0, 2), 16), parseInt(h.slice(2, 4), 16), parseInt(h.slice(4, 6), 16)];
-}
-function mix(c1: string, c2: string, k: number): string {
-  const step = Math.round(k * 32);
-  const key = `${c1}|${c2}|${step}`;
-  let out = colourCache.get(key);
-  if (!out) {
-    const a = rgb(c1), b = rgb(c2), t = step / 32;
-    out = `rgb(${Math.round(a[0] + (b[0] - a[0]) * t)},${Math.round(a[1] + (b[1] - a[1]) * t)},${Math.round(a[2] + (b[2] - a[2]) * t)})`;
-    if (colourCache.size >= COLOUR_CACHE_MAX) colourCache.clear();
-    colourCache.set(key, out);
-  }
-  return out;
-}
-
-function drawParticles(ctx: CanvasRenderingContext2D, inst: Inst, alpha: number, v: Visible): void {
-  const life = Math.max(0.05, Number(inst.life) || 1.5);
-  const size = Number(inst.size) || 8;
-  const c1 = String(inst.color ?? '#ffb347'), c2 = String(inst.color2 ?? '#ff3b3b');
-  const ps = (inst._ps ?? []) as { x: number; y: number; age: number }[];
-  const cull = ps.length > 24;
-  for (const p of ps) {
-    if (cull && (Math.abs(p.x - v.x) > v.hw + size || Math.abs(p.y - v.y) > v.hh + size)) continue;
-    const k = Math.min(1, p.age / life);
-    ctx.globalAlpha = alpha * (1 - k);
-    ctx.fillStyle = mix(c1, c2, k);
-    const r = size * (1 - k / 2);
-    if (inst.pshape === 'square') ctx.fillRect(p.x - r, p.y - r, r * 2, r * 2);
-    else {
-      ctx.beginPath();
-      ctx.arc(p.x, p.y, r, 0, Math.PI * 2);
-      ctx.fill();
-    }
-  }
-}
-
-function drawObject(ctx: CanvasRenderingContext2D, inst: Inst, layerAlpha: number, rs: RunState, v: Visible): void {
+function drawObject(ctx: CanvasRenderingContext2D, inst: Inst, layerAlpha: number, rs: RunState, v: Visible, catalogue: Catalogue): void {
   const alpha = (Number.isFinite(inst.op) ? Number(inst.op) : 100) / 100 * layerAlpha;
   if (alpha <= 0) return;
   ctx.globalAlpha = alpha;
-  if (inst.type === 'particles') return drawParticles(ctx, inst, alpha, v);
+  const own = catalogue.drawers.get(String(inst.type));
+  if (own) return own(ctx, inst, alpha, v, rs);
   ctx.save();
   ctx.translate(inst.x, inst.y);
   if (inst.type !== 'text') {
@@ -174,7 +124,7 @@ export function viewScale(canvas: HTMLCanvasElement): number {
   return Math.min(canvas.width / VIEW_W, canvas.height / VIEW_H);
 }
 
-export function drawRun(canvas: HTMLCanvasElement, rs: RunState): void {
+export function drawRun(canvas: HTMLCanvasElement, rs: RunState, catalogue: Catalogue): void {
   const ctx = canvas.getContext('2d');
   if (!ctx) return;
   const s = viewScale(canvas);
@@ -203,7 +153,7 @@ export function drawRun(canvas: HTMLCanvasElement, rs: RunState): void {
       ctx.translate(-lv.camX, -lv.camY);
     }
     const v = visible(rs.camera, lv.camX, lv.camY, lv.fixed);
-    for (const inst of lv.objects) drawObject(ctx, inst, lv.alpha, rs, v);
+    for (const inst of lv.objects) drawObject(ctx, inst, lv.alpha, rs, v, catalogue);
   }
   ctx.globalAlpha = 1;
 }

@@ -1,13 +1,14 @@
 // Arrays and dictionaries: the actions that change them, membership tests and the for-each
 // conditions (whose loop the event runner performs).
-import type { VynArray, VynData, VynDict } from '../../vyn/context';
 import { compareValues, toNumber } from '../expr';
-import { defineAction, defineCondition } from '../registry';
+import { Definitions, type EngineModule } from '../module';
 import { idParam, num, textField } from '../picking';
-import { toValue } from '../../vyn/values';
+import { toValue, type VynArray, type VynData, type VynDict } from '../../vyn';
 import type { CItem, Json, Sol, Value } from '../types';
-import type { World } from '../world';
+import type { World } from '../types';
 import { P, truthyParam } from './common';
+
+const defs = new Definitions();
 
 const cat = 'Variables';
 const MAX_CELLS = 1_000_000;
@@ -37,7 +38,7 @@ function resize(a: VynArray, nw: number, nh: number): void {
   a.d = next;
 }
 
-defineAction({ id: 'arrSet', s: 'sys', l: 'Cambiar celda', ic: '▦', ps: [A, P.expr('x', 'X', '0'), P.expr('y', 'Y', '0'), P.expr('value', 'Valor', '0')], cat }, (w, it, sol) => {
+defs.action({ id: 'arrSet', s: 'sys', l: 'Cambiar celda', ic: '▦', ps: [A, P.expr('x', 'X', '0'), P.expr('y', 'Y', '0'), P.expr('value', 'Valor', '0')], cat }, (w, it, sol) => {
   const a = arr(w, it);
   const x = Math.floor(num(w, it, 'x', sol)), y = Math.floor(num(w, it, 'y', sol));
   if (x >= 0 && y >= 0 && x < a.w && y < a.h) a.d[y * a.w + x] = val(w, it, sol);
@@ -49,14 +50,14 @@ function asList(a: VynArray): void {
     a.h = 1;
   }
 }
-defineAction({ id: 'arrPush', s: 'sys', l: 'Añadir al final', ic: '▦', ps: [A, P.expr('value', 'Valor', '0')], cat }, (w, it, sol) => {
+defs.action({ id: 'arrPush', s: 'sys', l: 'Añadir al final', ic: '▦', ps: [A, P.expr('value', 'Valor', '0')], cat }, (w, it, sol) => {
   const a = arr(w, it);
   if (a.d.length >= MAX_CELLS) throw new Error(`el array no puede tener más de ${MAX_CELLS} celdas`);
   asList(a);
   a.d.push(val(w, it, sol));
   a.w = a.d.length;
 });
-defineAction({ id: 'arrInsert', s: 'sys', l: 'Insertar', ic: '▦', ps: [A, P.expr('idx', 'Posición', '0'), P.expr('value', 'Valor', '0')], cat }, (w, it, sol) => {
+defs.action({ id: 'arrInsert', s: 'sys', l: 'Insertar', ic: '▦', ps: [A, P.expr('idx', 'Posición', '0'), P.expr('value', 'Valor', '0')], cat }, (w, it, sol) => {
   const a = arr(w, it);
   if (a.d.length >= MAX_CELLS) throw new Error(`el array no puede tener más de ${MAX_CELLS} celdas`);
   asList(a);
@@ -64,7 +65,7 @@ defineAction({ id: 'arrInsert', s: 'sys', l: 'Insertar', ic: '▦', ps: [A, P.ex
   a.d.splice(i, 0, val(w, it, sol));
   a.w = a.d.length;
 });
-defineAction({ id: 'arrRemove', s: 'sys', l: 'Quitar', ic: '▦', ps: [A, P.expr('idx', 'Posición', '0')], cat }, (w, it, sol) => {
+defs.action({ id: 'arrRemove', s: 'sys', l: 'Quitar', ic: '▦', ps: [A, P.expr('idx', 'Posición', '0')], cat }, (w, it, sol) => {
   const a = arr(w, it);
   const i = Math.floor(num(w, it, 'idx', sol));
   if (i < 0 || i >= a.d.length) return;
@@ -72,27 +73,27 @@ defineAction({ id: 'arrRemove', s: 'sys', l: 'Quitar', ic: '▦', ps: [A, P.expr
   a.d.splice(i, 1);
   a.w = a.d.length;
 });
-defineAction({ id: 'arrResize', s: 'sys', l: 'Cambiar tamaño del array', ic: '▦', ps: [A, P.expr('w', 'Columnas', '10'), P.expr('h', 'Filas', '1')], cat }, (w, it, sol) =>
+defs.action({ id: 'arrResize', s: 'sys', l: 'Cambiar tamaño del array', ic: '▦', ps: [A, P.expr('w', 'Columnas', '10'), P.expr('h', 'Filas', '1')], cat }, (w, it, sol) =>
   resize(arr(w, it), num(w, it, 'w', sol), num(w, it, 'h', sol, null, 1)));
-defineAction({ id: 'arrClear', s: 'sys', l: 'Vaciar array', ic: '▦', ps: [A], cat }, (w, it) => {
+defs.action({ id: 'arrClear', s: 'sys', l: 'Vaciar array', ic: '▦', ps: [A], cat }, (w, it) => {
   const a = arr(w, it);
   a.d = [];
   a.w = 0;
   a.h = 1;
 });
-defineAction({ id: 'arrFill', s: 'sys', l: 'Rellenar array', ic: '▦', ps: [A, P.expr('value', 'Valor', '0')], cat }, (w, it, sol) => {
+defs.action({ id: 'arrFill', s: 'sys', l: 'Rellenar array', ic: '▦', ps: [A, P.expr('value', 'Valor', '0')], cat }, (w, it, sol) => {
   const a = arr(w, it);
   a.d = a.d.map(() => val(w, it, sol));
 });
-defineAction({ id: 'arrReverse', s: 'sys', l: 'Invertir orden', ic: '▦', ps: [A], cat }, (w, it) => void arr(w, it).d.reverse());
-defineAction({ id: 'arrShuffle', s: 'sys', l: 'Mezclar', ic: '🎲', ps: [A], cat }, (w, it) => {
+defs.action({ id: 'arrReverse', s: 'sys', l: 'Invertir orden', ic: '▦', ps: [A], cat }, (w, it) => void arr(w, it).d.reverse());
+defs.action({ id: 'arrShuffle', s: 'sys', l: 'Mezclar', ic: '🎲', ps: [A], cat }, (w, it) => {
   const d = arr(w, it).d;
   for (let i = d.length - 1; i > 0; i--) {
     const j = Math.floor(w.random() * (i + 1));
     [d[i], d[j]] = [d[j], d[i]];
   }
 });
-defineAction({ id: 'arrSort', s: 'sys', l: 'Ordenar', ic: '▦', ps: [A, P.sel('desc', 'Orden', ['Ascendente', 'Descendente'])], cat }, (w, it) => {
+defs.action({ id: 'arrSort', s: 'sys', l: 'Ordenar', ic: '▦', ps: [A, P.sel('desc', 'Orden', ['Ascendente', 'Descendente'])], cat }, (w, it) => {
   const a = arr(w, it);
   const desc = truthyParam(it.p.desc);
   a.d.sort((x, y) => {
@@ -100,23 +101,25 @@ defineAction({ id: 'arrSort', s: 'sys', l: 'Ordenar', ic: '▦', ps: [A, P.sel('
     return desc ? -r : r;
   });
 });
-defineCondition({ id: 'arrHas', s: 'sys', l: 'El array contiene', ic: '▦', ps: [A, P.expr('value', 'Valor', '0')], cat }, (w, it, sol) => {
+defs.condition({ id: 'arrHas', s: 'sys', l: 'El array contiene', ic: '▦', ps: [A, P.expr('value', 'Valor', '0')], cat }, (w, it, sol) => {
   const v = val(w, it, sol);
   return arr(w, it).d.some((x) => looseEq(x, v));
 });
-defineCondition({ id: 'forEachArr', s: 'sys', l: 'Para cada elemento de un array', ic: '🔁', ps: [A], cat }, (w, it) => !!arr(w, it));
+defs.condition({ id: 'forEachArr', s: 'sys', l: 'Para cada elemento de un array', ic: '🔁', ps: [A], cat }, (w, it) => !!arr(w, it));
 
 const key = (w: World, it: CItem, sol: Sol) => String(textField(w, it, 'key', sol) ?? '');
-defineAction({ id: 'dicSet', s: 'sys', l: 'Cambiar clave', ic: '📖', ps: [D, P.expr('key', 'Clave', ''), P.expr('value', 'Valor', '0')], cat }, (w, it, sol) =>
+defs.action({ id: 'dicSet', s: 'sys', l: 'Cambiar clave', ic: '📖', ps: [D, P.expr('key', 'Clave', ''), P.expr('value', 'Valor', '0')], cat }, (w, it, sol) =>
   void dic(w, it).map.set(key(w, it, sol), val(w, it, sol)));
-defineAction({ id: 'dicAdd', s: 'sys', l: 'Sumar a clave', ic: '📖', ps: [D, P.expr('key', 'Clave', ''), P.expr('value', 'Valor', '1')], cat }, (w, it, sol) => {
+defs.action({ id: 'dicAdd', s: 'sys', l: 'Sumar a clave', ic: '📖', ps: [D, P.expr('key', 'Clave', ''), P.expr('value', 'Valor', '1')], cat }, (w, it, sol) => {
   const d = dic(w, it);
   const k = key(w, it, sol);
   const v = val(w, it, sol);
   const cur = d.map.get(k) ?? 0;
   d.map.set(k, typeof cur === 'number' && typeof v === 'number' ? cur + v : typeof cur === 'string' ? cur + String(v) : toNumber(cur) + toNumber(v));
 });
-defineAction({ id: 'dicRemove', s: 'sys', l: 'Quitar clave', ic: '📖', ps: [D, P.expr('key', 'Clave', '')], cat }, (w, it, sol) => void dic(w, it).map.delete(key(w, it, sol)));
-defineAction({ id: 'dicClear', s: 'sys', l: 'Vaciar diccionario', ic: '📖', ps: [D], cat }, (w, it) => dic(w, it).map.clear());
-defineCondition({ id: 'dicHas', s: 'sys', l: 'El diccionario tiene la clave', ic: '📖', ps: [D, P.expr('key', 'Clave', '')], cat }, (w, it, sol) => dic(w, it).map.has(key(w, it, sol)));
-defineCondition({ id: 'forEachDic', s: 'sys', l: 'Para cada clave de un diccionario', ic: '🔁', ps: [D], cat }, (w, it) => !!dic(w, it));
+defs.action({ id: 'dicRemove', s: 'sys', l: 'Quitar clave', ic: '📖', ps: [D, P.expr('key', 'Clave', '')], cat }, (w, it, sol) => void dic(w, it).map.delete(key(w, it, sol)));
+defs.action({ id: 'dicClear', s: 'sys', l: 'Vaciar diccionario', ic: '📖', ps: [D], cat }, (w, it) => dic(w, it).map.clear());
+defs.condition({ id: 'dicHas', s: 'sys', l: 'El diccionario tiene la clave', ic: '📖', ps: [D, P.expr('key', 'Clave', '')], cat }, (w, it, sol) => dic(w, it).map.has(key(w, it, sol)));
+defs.condition({ id: 'forEachDic', s: 'sys', l: 'Para cada clave de un diccionario', ic: '🔁', ps: [D], cat }, (w, it) => !!dic(w, it));
+
+export const dataModule: EngineModule = { id: 'core.data', conditions: defs.conditions, actions: defs.actions };
