@@ -1,7 +1,6 @@
 // Projectiles: a straight line without collisions, or the extended step (acceleration, gravity,
 // bounces on solids) once any of those is in use. Pure.
-import type { BoxIndex } from '../resolver/box_index';
-import { overlaps, type Box, type Proxy } from '../resolver/boxes';
+import { type BoxIndex, overlaps, type Box, type Proxy } from '../resolver';
 import type { Params } from '../params';
 
 export interface BulletState {

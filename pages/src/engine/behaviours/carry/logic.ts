@@ -1,5 +1,5 @@
 // Moving platforms that carry what stands on them. Pure.
-import { spanOverlap, type Box } from '../resolver/boxes';
+import { spanOverlap, type Box } from '../resolver';
 
 export interface Rider extends Box {
   vy: number;

@@ -1,5 +1,5 @@
 // Top-down movement in eight (or four, or two) directions through the resolver. Pure.
-import { moveX, moveY, type Mover, type Surfaces } from '../resolver/resolver';
+import { moveX, moveY, type Mover, type Surfaces } from '../resolver';
 import type { Params } from '../params';
 
 // The simple step: direction divided by max(1, length), no acceleration.

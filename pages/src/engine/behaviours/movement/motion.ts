@@ -1,13 +1,9 @@
 // The movement state of behaviour copies while a layout runs: one record per moving behaviour
-// (platform, eight, physics, bullet), kept in the behaviours' run-state slot and never saved with
-// the project.
-import type { Inst, Json, RunState } from '../../runtime';
-import { slot, slotOf } from '../../runtime';
-import type { BulletState } from '../bullet/logic';
+// (platform, eight, physics, bullet), kept in the movement run-state slot and never saved with
+// the project. Each behaviour keeps its own extras in its own slot, keyed by the record.
+import { slot, slotOf, type Inst, type Json, type RunState } from '../../runtime';
 import type { Params } from '../params';
-import { noKeys, type Keys, type PlatformState } from '../platform/logic';
-import type { PhysicsState } from '../physics/logic';
-import { mover, type Mover } from '../resolver/resolver';
+import { mover, type Mover } from '../resolver';
 
 export type MotionState = 'idle' | 'run' | 'jump' | 'fall';
 
@@ -21,45 +17,30 @@ export interface Motion {
   ox: number; // box centre − instance position
   oy: number;
   p: Params; // parameters as read for this step
-  // Pre-step and post-step bookkeeping.
-  fl0: boolean;
+  fl0: boolean; // on the floor at the start of the step
   state0: MotionState;
-  lastX: number;
+  lastX: number; // position at the previous post-step
   lastY: number;
   seen: boolean;
-  dx: number;
+  dx: number; // displacement of the tick
   dy: number;
   landed: boolean;
   jumped: boolean;
-  jumpedNow: boolean; // the `jump` action or a behaviour jumped during this tick
+  jumpedNow: boolean; // a jump was made during this tick
   stuck: boolean;
-  // Per-tick requests from actions.
-  sim: Keys;
-  simX: number;
-  simY: number;
-  simUsed: boolean;
-  dropReq: boolean;
-  ignore: boolean; // 8 direcciones: input ignored
-  plat: PlatformState | null;
-  bullet: BulletState | null;
-  phys: PhysicsState | null;
 }
 
-export interface BehaviourRun {
+export interface MovementRun {
   byBhv: WeakMap<object, Motion>;
-  byInst: WeakMap<Inst, Motion>; // the instance's first moving behaviour
   reported: Set<string>;
-  carried: WeakMap<Inst, { x: number; y: number; riders: number; has: boolean; on: boolean }>;
-  prevSolid: WeakMap<Inst, { x: number; y: number }>;
 }
 
-export const RUN = slot<BehaviourRun>(() => ({
-  byBhv: new WeakMap(), byInst: new WeakMap(), reported: new Set(), carried: new WeakMap(), prevSolid: new WeakMap(),
-}));
+const RUN = slot<MovementRun>(() => ({ byBhv: new WeakMap(), reported: new Set() }));
 
-export const runOf = (rs: RunState): BehaviourRun => slotOf(rs, RUN);
+export const movementRun = (rs: RunState): MovementRun => slotOf(rs, RUN);
 
-export function motionFor(run: BehaviourRun, inst: Inst, b: Json): Motion {
+export function motionFor(rs: RunState, inst: Inst, b: Json): Motion {
+  const run = movementRun(rs);
   let mo = run.byBhv.get(b);
   if (mo) return mo;
   const x = Number(inst.x) || 0, y = Number(inst.y) || 0;
@@ -67,11 +48,8 @@ export function motionFor(run: BehaviourRun, inst: Inst, b: Json): Motion {
     kind: String(b.t), inst, b, m: mover(x, y, Math.abs(Number(inst.w)) || 0, Math.abs(Number(inst.h)) || 0, { owner: inst }),
     ox: 0, oy: 0, p: {}, fl0: false, state0: 'idle', lastX: x, lastY: y, seen: false, dx: 0, dy: 0,
     landed: false, jumped: false, jumpedNow: false, stuck: false,
-    sim: noKeys(), simX: 0, simY: 0, simUsed: false, dropReq: false, ignore: false,
-    plat: null, bullet: null, phys: null,
   };
   run.byBhv.set(b, mo);
-  if (!run.byInst.has(inst)) run.byInst.set(inst, mo);
   return mo;
 }
 
@@ -83,13 +61,15 @@ export function movingBehaviours(inst: Inst): Json[] {
   return out;
 }
 
-// The motion conditions read: the instance's first moving behaviour (made on first use).
-export function primaryMotion(rs: RunState, inst: Inst): Motion | null {
-  const run = runOf(rs);
-  const known = run.byInst.get(inst);
-  if (known) return known;
-  const b = Array.isArray(inst.bhv) ? inst.bhv.find((x: Json) => x && MOVING.has(x.t)) : undefined;
-  return b ? motionFor(run, inst, b) : null;
+export const behaviourOf = (inst: Inst, key: string): Json | undefined =>
+  Array.isArray(inst.bhv) ? inst.bhv.find((b: Json) => b && b.t === key) : undefined;
+
+// The record conditions and actions read: the instance's first moving behaviour (or the first
+// of the given kind).
+export function motionOf(rs: RunState, inst: Inst, kind?: string): Motion | null {
+  if (!Array.isArray(inst.bhv)) return null;
+  const b = inst.bhv.find((x: Json) => x && (kind ? x.t === kind : MOVING.has(x.t)));
+  return b ? motionFor(rs, inst, b) : null;
 }
 
 export function motionState(mo: Motion): MotionState {
@@ -97,8 +77,9 @@ export function motionState(mo: Motion): MotionState {
   return mo.m.vy < 0 ? 'jump' : 'fall';
 }
 
-export const hasBehaviour = (inst: Inst, key: string): boolean =>
-  Array.isArray(inst.bhv) && inst.bhv.some((b: Json) => b && b.t === key && b.on !== false);
-
-export const behaviourOf = (inst: Inst, key: string): Json | undefined =>
-  Array.isArray(inst.bhv) ? inst.bhv.find((b: Json) => b && b.t === key) : undefined;
+export function reportOnce(rs: RunState, key: string, report: () => void): void {
+  const run = movementRun(rs);
+  if (run.reported.has(key)) return;
+  run.reported.add(key);
+  report();
+}

@@ -1,30 +1,28 @@
 // What the behaviour step moves against, gathered once per tick from the live instances on
-// enabled layers: solid proxies (solids and carriers), jump-thrus, ladders, slopes, physics
-// obstacles, and the instances that move, in scene order.
+// enabled layers: solid proxies (solids and carriers), jump-thrus, ladders, slopes, and the
+// instances that move, in scene order.
 import { worldShape, type Inst, type Json, type RunState } from '../../runtime';
-import { BoxIndex } from '../resolver/box_index';
-import { proxy, type Proxy } from '../resolver/boxes';
-import { surfaces, type SlopeProxy, type Surfaces } from '../resolver/resolver';
+import { BoxIndex, proxy, surfaces, type Proxy, type SlopeProxy, type Surfaces } from '../resolver';
 import { MOVING } from './motion';
 
 export interface Scene {
   S: Surfaces;
-  obstacles: BoxIndex<Proxy>; // solids plus physics bodies that take no part in body collisions
+  obstacles: BoxIndex<Proxy>; // solids plus physics bodies outside body collisions
   ladders: BoxIndex<Proxy>;
   movers: Inst[]; // instances with an enabled moving behaviour, in scene order
-  carriers: Inst[];
   pool: WeakMap<object, Proxy>; // proxies reused from tick to tick, by behaviour copy
   slopePool: WeakMap<object, SlopeProxy>;
+  prevY: WeakMap<Inst, number>; // solids' positions at the previous step (their own speed)
 }
 
 export function newScene(): Scene {
   return {
-    S: surfaces(), obstacles: new BoxIndex<Proxy>(), ladders: new BoxIndex<Proxy>(), movers: [], carriers: [],
-    pool: new WeakMap(), slopePool: new WeakMap(),
+    S: surfaces(), obstacles: new BoxIndex<Proxy>(), ladders: new BoxIndex<Proxy>(), movers: [],
+    pool: new WeakMap(), slopePool: new WeakMap(), prevY: new WeakMap(),
   };
 }
 
-const finite = (...v: number[]) => v.every(Number.isFinite);
+const finite = (a: number, b: number, c: number, d: number) => Number.isFinite(a) && Number.isFinite(b) && Number.isFinite(c) && Number.isFinite(d);
 
 function isAxisRect(poly: number[], minX: number, minY: number, maxX: number, maxY: number): boolean {
   if (poly.length !== 8) return false;
@@ -52,16 +50,23 @@ export function fillBox(inst: Inst, out: Proxy, withPoly: boolean): boolean {
   return true;
 }
 
-function pooled(sc: Scene, b: object, inst: Inst): Proxy {
+export function pooled(sc: Scene, b: object, inst: Inst): Proxy {
   let p = sc.pool.get(b);
   if (!p) sc.pool.set(b, (p = proxy(0, 0, 0, 0, { owner: inst })));
   return p;
 }
 
-const on = (b: Json): boolean => !!b && b.on !== false;
 const flag = (v: unknown, d: boolean): boolean => (v === undefined || v === null || v === '' ? d : !!Number(v));
 
-export function gather(rs: RunState, sc: Scene, vyOf: (inst: Inst) => number): void {
+function ownSpeed(sc: Scene, inst: Inst, dt: number): number {
+  const y = Number(inst.y);
+  const prev = sc.prevY.get(inst);
+  sc.prevY.set(inst, y);
+  const vy = prev !== undefined && dt > 0 ? (y - prev) / dt : 0;
+  return Number.isFinite(vy) ? vy : 0;
+}
+
+export function gather(rs: RunState, sc: Scene, dt: number): void {
   const S = sc.S;
   S.solids.clear();
   S.jumpthrus.clear();
@@ -69,25 +74,20 @@ export function gather(rs: RunState, sc: Scene, vyOf: (inst: Inst) => number): v
   sc.obstacles.clear();
   sc.ladders.clear();
   sc.movers.length = 0;
-  sc.carriers.length = 0;
   const off = rs.layers.some((l) => !l.enabled) ? new Set(rs.layers.filter((l) => !l.enabled).map((l) => l.id)) : null;
   for (const inst of rs.instances) {
     if (inst.dead || inst.gone || !Array.isArray(inst.bhv) || (off && off.has(inst.layer))) continue;
     let moving = false;
-    for (const b of inst.bhv) {
-      if (!on(b)) continue;
+    for (const b of inst.bhv as Json[]) {
+      if (!b || b.on === false) continue;
       const t = b.t;
-      if (MOVING.has(t)) {
-        moving = true;
-        continue;
-      }
-      if (t === 'solid' || t === 'carry') {
-        if (t === 'carry') sc.carriers.push(inst);
+      if (MOVING.has(t)) moving = true;
+      else if (t === 'solid' || t === 'carry') {
         const p = pooled(sc, b, inst);
         if (!fillBox(inst, p, true) || p.w <= 0 || p.h <= 0) continue;
         p.grab = flag(b.p?.grab, true);
         p.scal = p.grab && flag(b.p?.scal, false);
-        p.vy = vyOf(inst);
+        p.vy = ownSpeed(sc, inst, dt);
         S.solids.add(p);
         sc.obstacles.add(p);
       } else if (t === 'jumpthru' || t === 'ladder') {

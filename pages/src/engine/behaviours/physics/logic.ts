@@ -1,6 +1,6 @@
 // Simple rigid bodies: gravity, friction and bounces through the resolver, then forces, drag,
 // speed limit, rolling and spin, joints between bodies and collisions among bodies. Pure.
-import { moveX, moveY, type Mover, type Surfaces } from '../resolver/resolver';
+import { moveX, moveY, type Mover, type Surfaces } from '../resolver';
 import type { Params } from '../params';
 
 export const ROD = 0;

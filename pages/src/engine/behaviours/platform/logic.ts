@@ -1,19 +1,8 @@
 // The platform step: pushes, input, walls, ladders, wall climbing, gravity, jumps and the move.
 // Pure over plain data: the caller reads the keys and builds the surfaces.
-import type { BoxIndex } from '../resolver/box_index';
-import { overlaps, spanOverlap, type Box, type Proxy } from '../resolver/boxes';
-import { moveX, moveY, type Mover, type Surfaces } from '../resolver/resolver';
+import { type BoxIndex, overlaps, spanOverlap, type Box, type Proxy, moveX, moveY, type Mover, type Surfaces } from '../resolver';
+import { noKeys, type Keys } from '../keys';
 import type { Params } from '../params';
-
-export interface Keys {
-  left: boolean;
-  right: boolean;
-  up: boolean;
-  down: boolean;
-  jump: boolean; // Space or the pad's button A
-}
-
-export const noKeys = (): Keys => ({ left: false, right: false, up: false, down: false, jump: false });
 
 export interface PlatformState {
   m: Mover;
