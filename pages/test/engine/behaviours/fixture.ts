@@ -7,7 +7,7 @@ export { a, c, ev, project, Runner, type J } from '../runtime/fixture';
 export const bhv = (t: string, p: J = {}, id = 1): J => ({ id, t, on: true, p });
 
 // An object of its own type with the given box and behaviours.
-export const box = (id: number, name: string, x: number, y: number, w: number, h: number, behaviours: J[], extra: J = {}): J =>
+export const box = (id: number, name: string, x: number, y: number, w: J, h: J, behaviours: J[], extra: J = {}): J =>
   obj(id, name, x, y, { w, h, bhv: behaviours, ...extra });
 
 // A solid whose top edge is at `top`.
@@ -23,6 +23,8 @@ export function level(objects: J[], events: J[] = []): Runner {
 
 export const the = (r: Runner, name: string): J => r.live(name)[0];
 export const feet = (i: J): number => i.y + i.h / 2;
+// The character's movement as the behaviour copy shows it (`_vx`, `_vy`, `_floor`).
+export const mot = (r: Runner, name = 'Jugador'): J => the(r, name).bhv[0];
 
 // Holds keys for n ticks (pressed before the first), then releases them before the next tick.
 export function hold(r: Runner, keys: string[], n: number): void {

@@ -1,7 +1,7 @@
 // Plataforma through the runner: steps, jumps (held, double, buffered, coyote, variable),
 // jump-thrus, slopes, ladders, walls and a spawn inside a wall.
 import { describe, expect, it } from 'vitest';
-import { a, bhv, box, c, ev, feet, ground, hero, hold, level, the, until } from './fixture';
+import { a, bhv, box, c, ev, feet, ground, hero, hold, level, mot, the, until } from './fixture';
 
 describe('walking into steps', () => {
   it.each([
@@ -48,17 +48,17 @@ describe('jumps', () => {
     r.step(10);
     const before = p.y;
     hold(r, ['Space'], 2);
-    expect(r.rs.instances[0].bhv[0]._vy).toBeLessThan(-600); // a fresh jump, not gravity
+    expect(mot(r)._vy).toBeLessThan(-600); // a fresh jump, not gravity
     r.step(2);
     hold(r, ['Space'], 2); // a third press does nothing
-    expect(r.rs.instances[0].bhv[0]._vy).toBeGreaterThan(-600);
+    expect(mot(r)._vy).toBeGreaterThan(-600);
     expect(p.y).toBeLessThan(before);
-    until(r, () => r.rs.instances[0].bhv[0]._floor === true);
+    until(r, () => mot(r)._floor === true);
     r.step(2);
     hold(r, ['Space'], 2);
     r.step(10);
     hold(r, ['Space'], 2);
-    expect(r.rs.instances[0].bhv[0]._vy).toBeLessThan(-600);
+    expect(mot(r)._vy).toBeLessThan(-600);
   });
 
   it('remembers a press just before landing with jbuf, and not without', () => {
@@ -69,7 +69,7 @@ describe('jumps', () => {
       const t = until(r, () => feet(p) > 600 - 18);
       expect(t).toBeGreaterThan(0);
       hold(r, ['Space'], 1);
-      until(r, () => r.rs.instances[0].bhv[0]._floor === true, 10);
+      until(r, () => mot(r)._floor === true, 10);
       r.step(2);
       expect(feet(p) < 599).toBe(jumps);
     }
@@ -81,10 +81,10 @@ describe('jumps', () => {
       const p = the(r, 'Jugador');
       r.step(3);
       r.step(1, { down: ['ArrowRight'] });
-      until(r, () => r.rs.instances[0].bhv[0]._floor === false, 60);
+      until(r, () => mot(r)._floor === false, 60);
       r.step(2);
       hold(r, ['Space'], 1);
-      expect(r.rs.instances[0].bhv[0]._vy < -600).toBe(jumps);
+      expect(mot(r)._vy < -600).toBe(jumps);
       expect(p.y).toBeLessThan(900);
     }
   });
@@ -119,7 +119,7 @@ describe('jump-thrus, slopes and ladders', () => {
     expect(feet(p)).toBeCloseTo(500, 6);
     // Jumping up from below passes through it and lands on top.
     hold(r, ['Space'], 1);
-    until(r, () => r.rs.instances[0].bhv[0]._floor === true);
+    until(r, () => mot(r)._floor === true);
     expect(feet(p)).toBeCloseTo(500, 6);
   });
 
@@ -138,7 +138,7 @@ describe('jump-thrus, slopes and ladders', () => {
     for (let i = 0; i < 99; i++) {
       r.step();
       // On the slope itself it never leaves the surface (at its foot it may drop the last 1–2 px).
-      if (p.x > 405 && p.x < 595 && !r.rs.instances[0].bhv[0]._floor) airborne++;
+      if (p.x > 405 && p.x < 595 && !mot(r)._floor) airborne++;
     }
     expect(p.x).toBeLessThan(380);
     expect(feet(p)).toBeCloseTo(600, 6);
@@ -164,10 +164,10 @@ describe('walls', () => {
     r.step(1, { down: ['ArrowRight'] });
     r.step(30);
     // Pressed against the wall in the air, the fall is limited to 120 px/s.
-    expect(r.rs.instances[0].bhv[0]._vy).toBeCloseTo(120, 6);
+    expect(mot(r)._vy).toBeCloseTo(120, 6);
     hold(r, ['Space'], 1);
-    expect(r.rs.instances[0].bhv[0]._vy).toBeLessThan(-600);
-    expect(r.rs.instances[0].bhv[0]._vx).toBeLessThan(0);
+    expect(mot(r)._vy).toBeLessThan(-600);
+    expect(mot(r)._vx).toBeLessThan(0);
     expect(p.x).toBeLessThan(400);
   });
 });

@@ -112,7 +112,8 @@ export function startMachine(mc: Machine, tick: number, anim: AnimPort | null): 
 // not exist).
 export function advance(run: MachineRun, mc: Machine, dt: number, tick: number, anim: AnimPort | null): void {
   run.t += dt;
-  if (!(run.dur > 0) || run.t < run.dur) return;
+  // Sums of frame steps fall a hair short of the duration they add up to (15 × 1/60 < 0.25).
+  if (!(run.dur > 0) || run.t < run.dur - 1e-9) return;
   const s = stateById(mc, run.cur);
   const next = (s && stateById(mc, s.next)) ?? initialState(mc);
   changeState(run, mc, next.id, 0, true, tick, anim);
