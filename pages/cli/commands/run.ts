@@ -69,6 +69,9 @@ export function parseInputScript(text: string): InputStep[] {
     if (!e || typeof e !== 'object' || !Number.isInteger((e as { tick?: unknown }).tick)) {
       throw new InputScriptError(`la entrada ${i + 1} del guion necesita un "tick" entero`);
     }
+    if ((e as { tick: number }).tick < 0) {
+      throw new InputScriptError(`la entrada ${i + 1} del guion tiene un "tick" negativo: los ticks empiezan en 0`);
+    }
     const s = e as Record<string, unknown>;
     const m = s.mouse as { x?: unknown; y?: unknown } | undefined;
     return {

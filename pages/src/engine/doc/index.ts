@@ -10,6 +10,6 @@ export { safetyReview } from './safety';
 export { projectFileTooLarge, pickedFileTooLarge, pickerLimitMb, isProjectFileName } from './import_limits';
 export { UndoHistory } from './history';
 export { deleteObject, deleteFamily } from './delete_refs';
-export { replacer, serialise, serialisePretty, exportFileName } from './serialise';
+export { replacer, serialise, serialisePretty, exportFileName, DocumentTooDeepError, TOO_DEEP_DOCUMENT } from './serialise';
 export { translateError, uncaughtStatus, UncaughtReporter } from './translate_error';
 export { prepareForOpen, OPEN_FAILED_CONTEXT } from './open';

@@ -110,13 +110,16 @@ export function summarise(game: Game, dump?: string[]): HeadlessResult {
   };
 }
 
-// Runs `ticks` ticks of `dt` seconds; input steps are applied before their tick (1-based).
+// Runs `ticks` ticks of `dt` seconds; input steps are applied before their tick (1-based). Steps
+// at tick 0 are input that is already there when the game starts: they are applied before the
+// first tick, ahead of that tick's own steps.
 export function runHeadless(project: Project, opts: HeadlessOptions): HeadlessResult {
   const game = startHeadless(project, opts);
   const dt = opts.dt ?? 1 / 60;
   const ticks = opts.ticks ?? 60;
   const steps = opts.input ?? [];
   for (let t = 1; t <= ticks; t++) {
+    if (t === 1) for (const s of steps) if (s.tick === 0) applyInput(game, s);
     for (const s of steps) if (s.tick === t) applyInput(game, s);
     tick(game, dt, t * dt * 1000);
   }

@@ -129,10 +129,25 @@ export class RunWorld implements World {
     return list;
   }
 
+  // A picked list never holds destroyed instances, except those removed at the end of the last
+  // tick that "Al ser destruido" picked: actions can still read them and create from them for
+  // this one tick (they are no longer in the scene, so nothing else picks, draws or counts them).
   picked(sol: Sol | null, key: string): Inst[] {
     const entry = sol?.get(key);
     if (!entry) return this.liveInstances(key);
-    return entry.some((i) => i.dead || i.gone) ? entry.filter((i) => !i.dead && !i.gone) : entry;
+    return entry.some(isOut) ? entry.filter((i) => !isOut(i) || this.justRemoved(i)) : entry;
+  }
+
+  private removedFor: Inst[] | null = null;
+  private removedSet = new Set<Inst>();
+
+  private justRemoved(inst: Inst): boolean {
+    const list = this.rs.removedLast;
+    if (list !== this.removedFor) {
+      this.removedFor = list;
+      this.removedSet = new Set(list);
+    }
+    return this.removedSet.has(inst);
   }
 
   layerOf(inst: Inst): { name: string; index: number } | undefined {
