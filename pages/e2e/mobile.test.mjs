@@ -89,7 +89,7 @@ describe('VORAN Mobile', () => {
     assert.match(await page.locator('.vm-empty').textContent(), /^Todavía no hay proyectos en este dispositivo\./);
     await page.screenshot({ path: path.join(shots, 'phone-home-empty.png') });
 
-    await page.getByRole('button', { name: '＋ Proyecto nuevo' }).click();
+    await page.getByRole('button', { name: 'Proyecto nuevo' }).click();
     await page.locator('.vm-sheet input').fill('Aventura de prueba');
     await page.getByRole('button', { name: 'Crear' }).click();
     assert.deepEqual(await page.locator('.vm-tab').allTextContents(), ['Objetos', 'Partículas', 'Biblioteca', 'Menús', 'Sync']);
@@ -164,7 +164,7 @@ describe('VORAN Mobile', () => {
     assert.equal(await page.locator('.vm-proj img.vm-thumb').count(), 1);
 
     // The same file opened again becomes a copy with a new id.
-    const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.getByRole('button', { name: '📂 Abrir .vrn' }).click()]);
+    const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.getByRole('button', { name: 'Abrir .vrn' }).click()]);
     await chooser.setFiles(file);
     await page.waitForSelector('.vm-tabs');
     assert.equal(await page.locator('#vm-toast').textContent(), 'Ya tenías ese proyecto: se abrió como copia');
@@ -202,7 +202,7 @@ describe('VORAN Mobile', () => {
     for (const [name, text, sentence] of cases) {
       const file = path.join(os.tmpdir(), `${process.pid}-${name}`);
       await writeFile(file, text);
-      const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.getByRole('button', { name: '📂 Abrir .vrn' }).click()]);
+      const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.getByRole('button', { name: 'Abrir .vrn' }).click()]);
       await chooser.setFiles(file);
       assert.match(await page.locator('.vm-error h3').textContent(), sentence);
       await page.getByRole('button', { name: 'Entendido' }).click();
@@ -214,7 +214,7 @@ describe('VORAN Mobile', () => {
 
   test('the sample on a tablet and in the launcher window; the guards apply only inside the launcher', async (t) => {
     const tablet = await phone(t, { viewport: { width: 1180, height: 820 }, hasTouch: true, isMobile: true });
-    await tablet.page.getByRole('button', { name: '✨ Ejemplo' }).click();
+    await tablet.page.getByRole('button', { name: 'Ejemplo' }).click();
     await tablet.page.waitForSelector('.vm-obj');
     assert.deepEqual(await tablet.page.locator('.vm-obj b').allTextContents(), ['Jugador', 'Moneda']);
     await tablet.page.locator('.vm-obj-main').first().click();
