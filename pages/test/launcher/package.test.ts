@@ -1,7 +1,9 @@
-import { describe, expect, it } from 'vitest';
-import { checkEntry, verifyPackage } from '../../src/launcher/update/package';
-import { readTar } from '../../src/launcher/update/tar';
-import { gzip, page, sha256, tar } from './fixtures';
+import { beforeAll, describe, expect, it } from 'vitest';
+import { gzipSync } from 'node:zlib';
+import { MAX_ARCHIVE_SIZE, MAX_ENTRY_SIZE } from '../../src/launcher/update/constants';
+import { checkEntry, gunzipInto, verifyPackage } from '../../src/launcher/update/package';
+import { readTar, TarWalk } from '../../src/launcher/update/tar';
+import { concat, gzip, page, sha256, tar, tarHeader } from './fixtures';
 
 const text = (b: Uint8Array | undefined) => new TextDecoder().decode(b);
 
@@ -49,6 +51,31 @@ describe('tar walk', () => {
     ['data past the end', '77777'],
   ])('refuses %s as a damaged package', (_n, sizeField) =>
     expect(() => readTar(tar([{ name: 'a', data: 'abc', sizeField }], 0))).toThrow('Paquete dañado'));
+
+  // Gunzip hands the walk pieces of any length: headers and data split anywhere must read the same.
+  it.each([1, 7, 100, 511, 513, 4096])('reads the same archive handed over in pieces of %i bytes', (piece) => {
+    const archive = tar([
+      { name: 'a', data: 'x'.repeat(1500) },
+      { name: 'empty', data: '' },
+      { name: 'Voran_Engine.html', data: page('1.0.0', 3000) },
+      { name: 'a', data: 'second' },
+    ]);
+    const walk = new TarWalk();
+    for (let at = 0; at < archive.length; at += piece) walk.push(archive.subarray(at, at + piece));
+    const got = walk.finish();
+    expect([...got.keys()]).toEqual(['a', 'empty', 'Voran_Engine.html']);
+    expect(text(got.get('a'))).toBe('second');
+    expect(got.get('empty')).toHaveLength(0);
+    expect(text(got.get('Voran_Engine.html'))).toBe(page('1.0.0', 3000));
+    expect(walk.ended).toBe(true);
+  });
+
+  it('refuses an entry cut short in a streamed archive', () => {
+    const archive = tar([{ name: 'a', data: 'x'.repeat(1500) }], 0);
+    const walk = new TarWalk();
+    walk.push(archive.subarray(0, 1000));
+    expect(() => walk.finish()).toThrow('Paquete dañado');
+  });
 
   it('names entries by the 100-byte name field only', () => {
     const t = readTar(tar([{ name: 'ñ/' + 'n'.repeat(120), data: '' }]));
@@ -114,5 +141,46 @@ describe('package verification order', () => {
   it('refuses a damaged tar inside valid gzip', async () => {
     const pkg = gzip(tar([{ name: 'Voran_Engine.html', data: 'abc', sizeField: '7777' }], 0));
     await expect(verifyPackage(pkg, { ...want, size: pkg.length, sha256: sha256(pkg) })).rejects.toThrow('Paquete dañado');
+  });
+});
+
+describe('gzip bombs', { timeout: 20_000 }, () => {
+  // A signed package of a few hundred KiB whose tar unpacks to far more than any entry page.
+  const zeros = (n: number) => new Uint8Array(n);
+  const signed = (pkg: Uint8Array) => ({ productId: 'engine', version: '2.0.0', size: pkg.length, sha256: sha256(pkg) });
+  const bombOf = (archiveHead: Uint8Array, bytes: number) =>
+    new Uint8Array(gzipSync(concat([archiveHead, zeros(bytes)]), { level: 1 }));
+  const manyMiB = MAX_ARCHIVE_SIZE + 32 * 1024 * 1024;
+  let bomb: Uint8Array;
+  beforeAll(() => {
+    // An ignored side entry larger than the limit: a plain walk would unpack all of it.
+    bomb = bombOf(tarHeader('junk', manyMiB.toString(8)), manyMiB);
+  });
+
+  it('stops decompressing once the output passes what a package can hold', async () => {
+    expect(bomb.length).toBeLessThan(1024 * 1024);
+    await expect(verifyPackage(bomb, signed(bomb))).rejects.toThrow('Paquete dañado');
+    let handed = 0;
+    await expect(gunzipInto(bomb, (c) => void (handed += c.length), MAX_ARCHIVE_SIZE)).rejects.toThrow('Paquete dañado');
+    expect(handed).toBeLessThanOrEqual(MAX_ARCHIVE_SIZE);
+  });
+
+  it('refuses an entry page announced larger than the native side takes, before holding it', async () => {
+    // The whole archive stays under the output limit: only the entry's own size gives it away.
+    const oversized = bombOf(tarHeader('Voran_Engine.html', (MAX_ENTRY_SIZE + 1).toString(8)), MAX_ENTRY_SIZE + 1);
+    await expect(verifyPackage(oversized, signed(oversized))).rejects.toThrow('Paquete dañado');
+  });
+
+  it('takes an entry page of the largest size the native side accepts', { timeout: 30_000 }, async () => {
+    const big = page('2.0.0', MAX_ENTRY_SIZE);
+    const pkg = new Uint8Array(gzipSync(tar([{ name: 'Voran_Engine.html', data: big }]), { level: 1 }));
+    expect(await verifyPackage(pkg, signed(pkg))).toHaveLength(MAX_ENTRY_SIZE);
+  });
+
+  it('reports a wrong digest, not the bomb or a gunzip failure, when the package is not the signed one', async () => {
+    const junk = new TextEncoder().encode('not gzip at all');
+    for (const pkg of [bomb, junk]) {
+      await expect(verifyPackage(pkg, { ...signed(pkg), sha256: 'a'.repeat(64) })).rejects.toThrow('El SHA-256 no coincide');
+    }
   });
 });
