@@ -12,6 +12,7 @@ packages=(
   chromium
   xvfb xauth xdotool dbus dbus-x11 imagemagick x11-utils openbox wmctrl trayer
   wrk nginx-light
+  libboost-dev libsqlite3-dev sqlite3 libhiredis-dev redis-server
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -7,7 +7,7 @@ here="$(cd "$(dirname "$0")/.." && pwd)"
 echo "== native tests"
 ctest --test-dir "$here/build" --output-on-failure -j "$(nproc)"
 echo "== page tests"
-(cd "$here/pages" && npx tsc --noEmit -p . && npx vitest run)
+(cd "$here/pages" && npx tsc --noEmit -p . && npx tsc --noEmit -p tsconfig.pure.json && npx vitest run)
 echo "== browser tests"
 (cd "$here/pages" && VORAN_BUILD_DIR="$here/build" node --test --test-concurrency=1 e2e/)
 if [ -d "$here/tests/desktop" ]; then

@@ -1,9 +1,8 @@
 // Per-tick cost of the event runtime on two stress projects, each against a plain JavaScript
 // loop doing the same work in the same process. Prints CPU time per tick and ratios.
-import { normalise } from '../../pages/src/engine/doc/normalise';
-import { startHeadless } from '../../pages/src/engine/runtime/headless';
-import { mulberry32 as rng } from '../../pages/src/engine/runtime/random';
-import { tick } from '../../pages/src/engine/runtime/step';
+import { normalise } from '../../pages/src/engine/doc';
+import { catalogue } from '../../pages/src/engine/modules';
+import { mulberry32 as rng, startHeadless, tick } from '../../pages/src/engine/runtime';
 
 type J = any; // eslint-disable-line @typescript-eslint/no-explicit-any
 const W = 1920, H = 1080, DT = 1 / 60;
@@ -65,7 +64,7 @@ function msPerTick(minTicks: number, work: () => void): number {
 }
 
 function measure(doc: J, plain: () => void): { engine: number; plain: number; game: J } {
-  const game = startHeadless(doc, { seed: 5 });
+  const game = startHeadless(doc, { catalogue, seed: 5 });
   let t = 0;
   const step = () => tick(game, DT, t++ * DT * 1000);
   for (let k = 0; k < WARMUP; k++) {

@@ -3,3 +3,4 @@ import './eval';
 import './normalize';
 import './new';
 import './run';
+import './catalogue';

@@ -3,6 +3,7 @@
 
 import { readFile } from 'node:fs/promises';
 import { normalise, NormaliseError, serialise, translateError } from '../../src/engine/doc';
+import { catalogue } from '../../src/engine/modules';
 import { registerCommand } from '../registry';
 
 async function readSource(arg: string, stdin: () => Promise<string>): Promise<string> {
@@ -18,7 +19,7 @@ registerCommand({
       return 2;
     }
     try {
-      const doc = normalise(JSON.parse(await readSource(args[0], io.stdin)));
+      const doc = normalise(JSON.parse(await readSource(args[0], io.stdin)), catalogue.normaliseSteps);
       io.out(serialise(doc) + '\n');
       return 0;
     } catch (e) {

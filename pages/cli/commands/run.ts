@@ -4,7 +4,8 @@
 
 import { readFile } from 'node:fs/promises';
 import { normalise, NormaliseError, translateError } from '../../src/engine/doc';
-import { runHeadless, type InputStep } from '../../src/engine/runtime/headless';
+import { catalogue } from '../../src/engine/modules';
+import { runHeadless, type InputStep } from '../../src/engine/runtime';
 import { registerCommand } from '../registry';
 
 const USAGE = 'run FILE [--layout ID] [--ticks N] [--seed S] [--dt SECONDS] [--input FILE]';
@@ -61,6 +62,9 @@ export function parseInputScript(text: string): InputStep[] {
     if (!e || typeof e !== 'object' || !Number.isInteger((e as { tick?: unknown }).tick)) {
       throw new InputScriptError(`la entrada ${i + 1} del guion necesita un "tick" entero`);
     }
+    if ((e as { tick: number }).tick < 0) {
+      throw new InputScriptError(`la entrada ${i + 1} del guion tiene un "tick" negativo: los ticks empiezan en 0`);
+    }
     const s = e as Record<string, unknown>;
     const m = s.mouse as { x?: unknown; y?: unknown } | undefined;
     return {
@@ -88,9 +92,9 @@ registerCommand({
       return 2;
     }
     try {
-      const project = normalise(JSON.parse(await readFile(opts.file, 'utf8')));
+      const project = normalise(JSON.parse(await readFile(opts.file, 'utf8')), catalogue.normaliseSteps);
       const input = opts.input ? parseInputScript(await readFile(opts.input, 'utf8')) : [];
-      const result = runHeadless(project, { layout: opts.layout, ticks: opts.ticks, seed: opts.seed, dt: opts.dt, input });
+      const result = runHeadless(project, { catalogue, layout: opts.layout, ticks: opts.ticks, seed: opts.seed, dt: opts.dt, input });
       io.out(JSON.stringify(result) + '\n');
       return 0;
     } catch (e) {

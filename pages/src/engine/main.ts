@@ -1,10 +1,9 @@
 // VORAN Engine page entry: the start screen, a new starter project and playing it in a canvas.
 import './style.css';
-import { createStarterProject } from './doc/create';
-import { normalise } from './doc/normalise';
-import { Player } from './runtime/browser/player';
-import type { RunState } from './runtime/state';
-import type { Project } from './doc/types';
+import { createStarterProject, normalise, type Project } from './doc';
+import { catalogue } from './modules';
+import { Player } from './player';
+import type { RunState } from './runtime';
 
 declare global {
   interface Window {
@@ -38,8 +37,9 @@ function play(): void {
   $('start').hidden = true;
   $('play').hidden = false;
   // Every run plays a normalised copy: the game must not change the document being edited.
-  const copy = normalise(JSON.parse(JSON.stringify(project)));
+  const copy = normalise(JSON.parse(JSON.stringify(project)), catalogue.normaliseSteps);
   player = new Player(copy, {
+    catalogue,
     canvas: $<HTMLCanvasElement>('game-canvas'),
     hud: $('hud'),
     editor: true,

@@ -4,6 +4,7 @@ import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { afterAll, describe, expect, it } from 'vitest';
+import { TOO_DEEP_DOCUMENT } from '../../src/engine/doc';
 
 const bin = path.resolve(__dirname, '../../../bin/voran-engine');
 const tmp = mkdtempSync(path.join(tmpdir(), 'voran-engine-'));
@@ -43,6 +44,10 @@ describe('voran-engine', () => {
     expect(run(['normalize', '-'], '{nope')).toMatchObject({ status: 1 });
     expect(JSON.parse(run(['normalize', '-'], '{nope').out).error).toMatch(/^El archivo está dañado/);
     expect(run(['normalize', path.join(tmp, 'no-existe.vrn')]).status).toBe(1);
+    // A document nested 10,000 levels deep gets the nesting sentence, not the endless-loop one.
+    const deep = path.join(tmp, 'hondo.vrn');
+    writeFileSync(deep, `{"layouts":[{"objects":[{"id":1,"deep":${'{"a":'.repeat(10_000)}{}${'}'.repeat(10_000)}}]}]}`);
+    expect(JSON.parse(run(['normalize', deep]).out)).toEqual({ error: TOO_DEEP_DOCUMENT });
     expect(run([]).status).toBe(2);
   });
 });

@@ -9,7 +9,7 @@
 import { DEFAULT_BG, DEFAULT_OBJECT_COLOR } from './create';
 import { ensureId, newPid } from './ids';
 import { toIdentifier } from './names';
-import { runModuleSteps } from './normalise_modules';
+import { runModuleSteps, type NormaliseStep } from './normalise_modules';
 import { migrateAutoMenus } from './normalise_menus';
 import type { Layer, Project } from './types';
 
@@ -211,10 +211,14 @@ function normaliseCore(input: unknown): Project {
   return p;
 }
 
-/** Repairs `input` in place and returns it as a project, or throws a NormaliseError. */
-export function normalise(input: unknown): Project {
+/**
+ * Repairs `input` in place and returns it as a project, or throws a NormaliseError. `steps` are
+ * the engine modules' own repairs (the catalogue's `normaliseSteps`), run after the document's.
+ */
+export function normalise(input: unknown, steps: readonly NormaliseStep[] = []): Project {
   const doc = normaliseCore(input);
   runModuleSteps(doc);
+  for (const step of steps) step(doc);
   return doc;
 }
 

@@ -1,6 +1,7 @@
-// Normalisation steps owned by the engine's modules. They run after the core repair, in order,
+// Normalisation steps of the document's own records. They run after the core repair, in order,
 // each on the result of the previous one: object types and hitboxes, families, collaboration
-// records, event ids.
+// records, event ids. Engine modules bring their steps through the catalogue (`normalise`'s
+// second argument) instead of adding to this list.
 
 import { ensureId, newAssetId, newEventId, newMemberId } from './ids';
 import { toIdentifier } from './names';
@@ -120,12 +121,7 @@ export function normaliseEventIds(doc: Project): void {
   }
 }
 
-const steps: NormaliseStep[] = [normaliseTypes, normaliseFamilies, normaliseCollaboration, normaliseEventIds];
-
-/** Lets a module add its own step after the existing ones. */
-export function addNormaliseStep(step: NormaliseStep): void {
-  steps.push(step);
-}
+const steps: readonly NormaliseStep[] = [normaliseTypes, normaliseFamilies, normaliseCollaboration, normaliseEventIds];
 
 export function runModuleSteps(doc: Project): void {
   for (const step of steps) step(doc);

@@ -2,12 +2,13 @@
 // the project id, drop the launcher file binding. The editor then makes it current.
 
 import { normalise } from './normalise';
+import type { NormaliseStep } from './normalise_modules';
 import type { Project } from './types';
 
 export const OPEN_FAILED_CONTEXT = 'No se pudo abrir el proyecto';
 
-export function prepareForOpen(input: unknown, storeKey?: string): Project {
-  const doc = normalise(input);
+export function prepareForOpen(input: unknown, storeKey?: string, steps: readonly NormaliseStep[] = []): Project {
+  const doc = normalise(input, steps);
   if (storeKey && storeKey !== doc.pid) doc._key = storeKey;
   else delete doc._key;
   delete (doc as Record<string, unknown>).vlFile;

@@ -5,14 +5,35 @@ export function replacer(key: string, value: unknown): unknown {
   return key.charCodeAt(0) === 95 /* _ */ ? undefined : value;
 }
 
+/** The nesting sentence: what a document too deep to be written as text gets instead of a stack
+ * overflow (the JavaScript engine writes JSON recursively, one call per level). */
+export const TOO_DEEP_DOCUMENT =
+  'El proyecto tiene una estructura anidada muy profunda (miles de niveles de datos dentro de datos) y no se puede escribir como archivo.';
+
+export class DocumentTooDeepError extends Error {
+  constructor() {
+    super(TOO_DEEP_DOCUMENT);
+    this.name = 'DocumentTooDeepError';
+  }
+}
+
+function stringify(doc: unknown, indent?: number): string {
+  try {
+    return JSON.stringify(doc, replacer, indent);
+  } catch (e) {
+    if (e instanceof RangeError && /call stack|recursion/i.test(e.message)) throw new DocumentTooDeepError();
+    throw e;
+  }
+}
+
 /** Project files written through the launcher bridge: no indentation. */
 export function serialise(doc: unknown): string {
-  return JSON.stringify(doc, replacer);
+  return stringify(doc);
 }
 
 /** The `.vrn` download of the export dialog: 2-space indentation. */
 export function serialisePretty(doc: unknown): string {
-  return JSON.stringify(doc, replacer, 2);
+  return stringify(doc, 2);
 }
 
 /** File name of the download: the project name with every run of other characters than letters,

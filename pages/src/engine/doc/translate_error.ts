@@ -1,6 +1,8 @@
 // Turns technical failures (exceptions, rejected promises, browser errors) into a Spanish sentence
 // a user can act on, keeping the raw text as a technical detail.
 
+import { TOO_DEEP_DOCUMENT } from './serialise';
+
 export interface TranslatedError {
   /** Context (when given) + explanation. */
   t: string;
@@ -13,6 +15,9 @@ export interface TranslatedError {
 type Explain = (m: RegExpExecArray) => string;
 
 const RULES: Array<[RegExp, Explain]> = [
+  // Our own refusal of a document too deep to write (it comes before the stack-overflow rule it
+  // replaces for that case).
+  [/estructura anidada muy profunda/i, () => TOO_DEEP_DOCUMENT],
   [
     /QuotaExceeded|exceeded the quota|no space left/i,
     () => 'No hay espacio suficiente en este equipo para guardar. Libera espacio o guarda el proyecto como archivo.',

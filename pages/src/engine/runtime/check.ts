@@ -1,8 +1,8 @@
 // The layout check run before playing: the layout's own sheet, one finding per problem, each
 // "{sheet} · evento {path} · {label}: {problem}". Nothing is changed; the game still runs.
-import { parse } from '../vyn/parse';
-import { definitions, conditionImpl, actionImpl, type ParamDef } from './registry';
-import type { Json } from './types';
+import type { Project } from '../doc';
+import { parse } from '../vyn';
+import type { CatalogueView, DefinitionShape, Json } from './types';
 
 const PARAM_KIND: Record<string, { what: string; exists: (c: CheckCtx, v: Json, item: Json) => boolean }> = {
   obj: { what: 'el objeto', exists: (c, v) => c.types.has(Number(v)) },
@@ -47,7 +47,7 @@ function walk(events: Json[], fn: (e: Json, path: string) => void, prefix = ''):
   });
 }
 
-function context(project: Json, layout: Json, sheet: Json): CheckCtx {
+function context(project: Project, layout: Json, sheet: Json): CheckCtx {
   const objects: Json[] = (layout.objects ?? []).filter((o: Json) => o && typeof o === 'object');
   const groups = new Set<number>(), functions = new Set<number>(), params = new Set<number>();
   const sheets: Json[] = project.sheets ?? [];
@@ -71,12 +71,12 @@ function context(project: Json, layout: Json, sheet: Json): CheckCtx {
   };
 }
 
-function paramKind(p: ParamDef): string {
+function paramKind(p: DefinitionShape['ps'][number]): string {
   if (p.t === 'arr' || p.t === 'dic') return p.t;
   return p.t;
 }
 
-export function checkLayout(project: Json, layout: Json): string[] {
+export function checkLayout(project: Project, layout: Json, catalogue: CatalogueView): string[] {
   const sheets: Json[] = project.sheets ?? [];
   const sheet = sheets.find((s) => s && s.id === layout.sheet);
   if (!sheet) return [];
@@ -84,10 +84,10 @@ export function checkLayout(project: Json, layout: Json): string[] {
   const out: string[] = [];
   const checkItem = (item: Json, path: string, cond: boolean) => {
     const id = String(item.id);
-    const def = definitions.get(id);
+    const def = catalogue.definition(id);
     const at = (label: string, problem: string) => out.push(`${sheet.name} · evento ${path} · ${label}: ${problem}`);
     if (!def) return at(id, 'definición desconocida');
-    if (!(cond ? conditionImpl : actionImpl).has('v0.' + id)) at(def.l, `sin implementación (falta v0.${id})`);
+    if (!(cond ? catalogue.condition(id) : catalogue.action(id))) at(def.l, `sin implementación (falta v0.${id})`);
     if (def.s === 'obj' && (item.o == null || !c.types.has(Number(item.o)))) at(def.l, 'el objeto ya no existe');
     const p = item.p ?? {};
     for (const pd of def.ps) {

@@ -1,23 +1,25 @@
 // Turns a layout's event sheet (with its included sheets and the sheets of attached menus) into
 // the executable event tree, reporting the problems it finds without removing anything.
-import { actionImpl, conditionImpl, definitions } from './registry';
-import type { CEvent, CItem, Json } from './types';
+import type { Project } from '../doc';
+import type { CatalogueView, CEvent, CItem, Json } from './types';
 
 export const PAUSE_CONDITIONS = new Set(['isPaused', 'notPaused', 'onPause', 'onResume']);
 
 export interface CompileInput {
-  project: Json;
+  project: Project;
   layout: Json;
+  catalogue: CatalogueView;
   typeExists: (key: string) => boolean;
   report: (message: string) => void;
 }
 
 function compileItem(raw: Json, path: string, cond: boolean, input: CompileInput): CItem {
   const id = String(raw.id);
-  const def = definitions.get(id);
+  const def = input.catalogue.definition(id);
+  const run = (cond ? input.catalogue.condition(id) : input.catalogue.action(id)) ?? null;
   const target = raw.o != null && raw.o !== '' && (def ? def.s === 'obj' : true) ? 't' + raw.o : null;
   if (!def) input.report(`evento ${path}: definición desconocida ${id}`);
-  else if (!(cond ? conditionImpl : actionImpl).has('v0.' + id)) input.report(`evento ${path}: «${id}» no tiene implementación (v0.${id})`);
+  else if (!run) input.report(`evento ${path}: «${id}» no tiene implementación (v0.${id})`);
   if (def?.s === 'obj' && target && !input.typeExists(target)) input.report(`evento ${path}: el objeto referenciado ya no existe`);
   const alts: Json[] = Array.isArray(raw.or) ? raw.or.filter((a: Json) => a && typeof a.id === 'string') : [];
   return {
@@ -29,6 +31,7 @@ function compileItem(raw: Json, path: string, cond: boolean, input: CompileInput
     or: alts.length ? alts.map((a) => compileItem(a, path, cond, input)) : null,
     label: def?.l ?? id,
     st: {},
+    run,
   };
 }
 
@@ -64,7 +67,7 @@ function compileEvent(raw: Json, path: string, input: CompileInput): CEvent {
 }
 
 // Menus attached to a layout: those that have a sheet and list this layout or no layouts.
-function menuSheets(project: Json, layoutId: number): number[] {
+function menuSheets(project: Project, layoutId: number): number[] {
   const out: number[] = [];
   for (const m of Array.isArray(project.menus) ? project.menus : []) {
     if (!m || m.sheet == null) continue;

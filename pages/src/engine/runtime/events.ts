@@ -1,11 +1,9 @@
 // Running compiled events: SOL copies, else chains, groups, loops, OR alternatives, negation,
 // waits as continuations on the game clock, and user functions with their call frames.
-import type { VynContext, VynValue } from '../vyn/context';
+import type { VynContext, VynValue } from '../vyn';
 import { fieldValue } from './expr';
-import { actionImpl, conditionImpl } from './registry';
 import { convertTyped } from './state';
-import type { CallFrame, CEvent, CItem, Inst, Json, Sol, TraceEntry, UserFunction, Value } from './types';
-import type { World } from './world';
+import type { CallFrame, CEvent, CItem, Inst, Json, Sol, TraceEntry, UserFunction, Value, World } from './types';
 
 export const MAX_CALL_DEPTH = 64;
 
@@ -14,14 +12,14 @@ export class EventFailure extends Error {}
 // ---- conditions ------------------------------------------------------------------------------
 
 function runOne(w: World, c: CItem, sol: Sol): boolean {
-  const impl = conditionImpl.get(c.def);
-  if (!impl) throw new Error(`condición sin implementación: ${c.def}`);
-  if (!c.neg) return impl.run(w, c, sol);
-  if (!c.target) return !impl.run(w, c, sol);
+  const run = c.run;
+  if (!run) throw new Error(`condición sin implementación: ${c.def}`);
+  if (!c.neg) return !!run(w, c, sol);
+  if (!c.target) return !run(w, c, sol);
   // Negated with a target: keep the instances picked before that the condition did not pick.
   const before = w.picked(sol, c.target);
   const copy = new Map(sol);
-  const ok = impl.run(w, c, copy);
+  const ok = !!run(w, c, copy);
   const taken = ok ? new Set(w.picked(copy, c.target)) : new Set<Inst>();
   const remain = before.filter((i) => !taken.has(i));
   sol.set(c.target, remain);
@@ -188,9 +186,8 @@ export function runBody(w: World, ev: CEvent, sol: Sol, from: number): void {
       schedule(w, ev, sol, i + 1, Math.max(0, waitSeconds(w, a, sol)));
       return;
     }
-    const impl = actionImpl.get(a.def);
-    if (!impl) throw new Error(`acción sin implementación: ${a.def}`);
-    impl.run(w, a, sol);
+    if (!a.run) throw new Error(`acción sin implementación: ${a.def}`);
+    a.run(w, a, sol);
     if (w.frame?.returned) return;
   }
   runList(w, ev.subs, sol);

@@ -1,9 +1,9 @@
 // The runtime's seam to the expression language: field values, text fields, interpolation,
 // comparison and number conversion, all evaluated against the running world.
-import type { VynContext, VynWorld } from '../vyn/context';
-import { compare, convert, fieldValue as vynField, textFieldValue as vynTextField } from '../vyn/fields';
-import { interpolate as vynInterpolate } from '../vyn/interpolate';
-import { toNum } from '../vyn/values';
+import {
+  compare, convert, fieldValue as vynField, interpolate as vynInterpolate, textFieldValue as vynTextField, toNum,
+  type VynContext, type VynWorld,
+} from '../vyn';
 import type { Json } from './types';
 
 export function fieldValue(raw: Json, ctx: VynContext): Json {

@@ -1,11 +1,11 @@
 // Running a project without a canvas at a fixed step: the command line's `run`, the tests and
 // the benchmarks all go through here.
-import './defs/index';
-import { checkLayout } from './check';
+import type { Project } from '../doc';
 import { doubleClick, keyDown, keyUp, mouseDown, mouseUp, pointerMove, wheel } from './input';
-import { createGame, layoutById, type Game } from './state';
+import { startGame } from './start';
+import { layoutById } from './state';
 import { tick } from './step';
-import type { Json } from './types';
+import type { CatalogueView, Game, Json } from './types';
 
 export interface InputStep {
   tick: number;
@@ -19,6 +19,7 @@ export interface InputStep {
 }
 
 export interface HeadlessOptions {
+  catalogue: CatalogueView;
   layout?: number | string;
   ticks?: number;
   seed?: number;
@@ -36,7 +37,7 @@ export interface HeadlessResult {
   warnings: string[];
 }
 
-export function resolveLayout(project: Json, ref: number | string | undefined): number | undefined {
+export function resolveLayout(project: Project, ref: number | string | undefined): number | undefined {
   if (ref === undefined || ref === '') return undefined;
   const n = Number(ref);
   if (Number.isFinite(n) && layoutById(project, n)) return n;
@@ -45,12 +46,8 @@ export function resolveLayout(project: Json, ref: number | string | undefined): 
 }
 
 // A game ready to tick: the layout check's findings are recorded for the start-up notice.
-export function startHeadless(project: Json, opts: HeadlessOptions = {}): Game {
-  const layoutId = resolveLayout(project, opts.layout);
-  const game = createGame(project, { seed: opts.seed ?? null, layoutId });
-  game.validation = checkLayout(project, game.rs.layout);
-  for (const f of game.validation) game.warnings.push('⚠ ' + f);
-  return game;
+export function startHeadless(project: Project, opts: HeadlessOptions): Game {
+  return startGame(project, { catalogue: opts.catalogue, seed: opts.seed ?? null, layoutId: resolveLayout(project, opts.layout) });
 }
 
 export function applyInput(game: Game, step: InputStep): void {
@@ -85,13 +82,16 @@ export function summarise(game: Game): HeadlessResult {
   };
 }
 
-// Runs `ticks` ticks of `dt` seconds; input steps are applied before their tick (1-based).
-export function runHeadless(project: Json, opts: HeadlessOptions = {}): HeadlessResult {
+// Runs `ticks` ticks of `dt` seconds; input steps are applied before their tick (1-based). Steps
+// at tick 0 are input that is already there when the game starts: they are applied before the
+// first tick, ahead of that tick's own steps.
+export function runHeadless(project: Project, opts: HeadlessOptions): HeadlessResult {
   const game = startHeadless(project, opts);
   const dt = opts.dt ?? 1 / 60;
   const ticks = opts.ticks ?? 60;
   const steps = opts.input ?? [];
   for (let t = 1; t <= ticks; t++) {
+    if (t === 1) for (const s of steps) if (s.tick === 0) applyInput(game, s);
     for (const s of steps) if (s.tick === t) applyInput(game, s);
     tick(game, dt, t * dt * 1000);
   }

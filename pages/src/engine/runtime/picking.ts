@@ -1,10 +1,9 @@
 // Picking helpers every condition and action uses, plus field readers that evaluate a parameter
 // with the right instance as `self`.
-import type { VynContext } from '../vyn/context';
 import { fieldValue, textFieldValue, toNumber } from './expr';
-import { compileField } from '../vyn/fields';
+import { compileField, type VynContext } from '../vyn';
 import type { CItem, Inst, ItemReader, Json, Sol } from './types';
-import type { World } from './world';
+import type { World } from './types';
 
 export function ctxOf(w: World, sol: Sol | null, self: Inst | null = null): VynContext {
   return { W: w, sol, self };

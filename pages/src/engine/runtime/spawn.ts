@@ -1,7 +1,7 @@
 // Creating instances from the templates kept when the layout started.
 import { MAX_INSTANCES, convertTyped, warn } from './state';
 import type { Inst, Json, Sol } from './types';
-import type { World } from './world';
+import type { World } from './types';
 
 const clone = <T>(v: T): T => JSON.parse(JSON.stringify(v));
 

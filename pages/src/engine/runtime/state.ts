@@ -1,90 +1,14 @@
-// The run state of one playing layout, and the game session that survives layout changes
-// (warnings, HUD, the project itself).
-import { mulberry32, randomSeed, type Rng } from './random';
-import type { HudMessage, InputState, Inst, Json, LayerState, Value } from './types';
-import type { World } from './world';
-import type { VynData } from '../vyn/context';
-import { convert } from '../vyn/fields';
-import { dataFromEntry } from '../vyn/data';
+// Starting a game and each of its layouts: the run state of one playing layout, and the game
+// session that survives layout changes (warnings, HUD, the project, game-scoped module slots).
+import type { Project } from '../doc';
+import { convert, dataFromEntry, type VynData } from '../vyn';
+import { VIEW_H, VIEW_W } from './limits';
+import { mulberry32, randomSeed } from './random';
+import type { CatalogueView, Game, GValue, InputState, Inst, Json, LayerState, RunState, RuntimeHooks, Value } from './types';
 
-export const VIEW_W = 1920;
-export const VIEW_H = 1080;
-export const MAX_INSTANCES = 3000;
-export const HUD_KEEP = 80;
-export const WARNINGS_KEEP = 100;
-
-export interface Game {
-  project: Json;
-  editor: boolean; // editor window (Esc stops, seed shown) vs game page
-  warnings: string[]; // the project warning list shown by the console after stopping
-  hud: HudMessage[];
-  nowMs: number; // frame clock in ms, used for HUD ages and log throttling
-  rs: RunState;
-  fixedSeed: number | null;
-  validation: string[]; // findings of the layout check, shown as a count at start
-  hooks: RuntimeHooks;
-  particleFactor: number; // light mode's share of particle bursts (1 = all)
-}
-
-// Places where modules and the page plug in without the runtime knowing about them.
-export interface RuntimeHooks {
-  onStart?: (rs: RunState) => void;
-  beforeStep?: (rs: RunState) => void;
-  afterStep?: (rs: RunState) => void;
-}
-
-export interface Camera {
-  x: number;
-  y: number;
-  bx: number; // starting centre: the base of parallax
-  by: number;
-  scale: number; // of the 1920 × 1080 view on the canvas
-  placed: boolean; // "Scroll to" has placed the camera once (later moves are smoothed)
-  // Camera effects, set by the camera-effects module: offset in view pixels, degrees, factor.
-  shakeX: number;
-  shakeY: number;
-  rot: number;
-  zoom: number;
-}
-
-export interface RunState {
-  game: Game;
-  layout: Json; // deep copy of the layout being played
-  templates: Map<string, Json>; // 't' + object id -> the object as it was at start
-  instances: Inst[];
-  layers: LayerState[];
-  input: InputState;
-  clock: { time: number; tick: number; first: boolean; scale: number; frameMs: number };
-  camera: Camera;
-  globals: Map<string, GValue>;
-  globalTypes: Map<string, string>;
-  checkpoints: Map<string, Map<string, GValue>>;
-  data: Map<string, VynData>; // arrays and dictionaries by name
-  world: World | null;
-  waits: { time: number; seq: number; run: () => void }[];
-  waitSeq: number;
-  pendingLayout: { id: number; keep: boolean } | null;
-  removedLast: Inst[];
-  reported: Set<string>;
-  seed: number;
-  rng: Rng;
-  paused: boolean;
-  pauseReq: boolean | null;
-  pauseChanged: '' | 'pause' | 'resume';
-  nextUid: number;
-  limitWarned: boolean;
-  logTimes: Map<string, number>;
-  version: number; // bumped whenever the instance array changes shape
-  timers?: Map<string, unknown>; // named timers of the running layout
-  pauseAudio?: PauseAudio; // how the last pause request wants the audio treated
-}
-
-export interface PauseAudio {
-  mode: 'keep' | 'duck' | 'mute';
-  duck: number; // % of the volume while ducked
-  fade: number; // seconds
-  except: number | null; // track left playing as it is
-}
+export { VIEW_H, VIEW_W, MAX_INSTANCES, HUD_KEEP, WARNINGS_KEEP } from './limits';
+export { hudMessage, warn } from './messages';
+export type { Camera, Game, GValue, PauseAudio, RunState, RuntimeHooks } from './types';
 
 export function emptyInput(held?: Set<string>): InputState {
   return {
@@ -109,7 +33,7 @@ export function convertTyped(type: string, v: Json): GValue {
   return convert(type === 'text' || type === 'bool' ? type : 'number', v);
 }
 
-export function layoutById(project: Json, id: number): Json | null {
+export function layoutById(project: Project, id: number): Json | null {
   const ls: Json[] = project.layouts ?? [];
   return ls.find((l) => l && l.id === id) ?? null;
 }
@@ -120,8 +44,6 @@ export interface Carry {
   data: Map<string, VynData> | null;
   checkpoints: Map<string, Map<string, GValue>>;
 }
-
-export type GValue = Value | boolean;
 
 function initInstance(o: Json, ivarDefs: Json[]): Inst {
   const inst = o as Inst;
@@ -191,35 +113,34 @@ export function startLayout(game: Game, layoutId: number, carry: Carry | null): 
     globals, globalTypes, checkpoints: carry?.checkpoints ?? new Map(), data,
     world: null, waits: [], waitSeq: 0, pendingLayout: null, removedLast: [], reported: new Set(),
     seed, rng: mulberry32(seed), paused: false, pauseReq: null, pauseChanged: '',
-    nextUid: 1000001, limitWarned: false, logTimes: new Map(), version: 0,
+    pauseAudio: null, nextUid: 1000001, limitWarned: false, logTimes: new Map(), version: 0, slots: new Map(),
   };
   game.rs = rs;
+  for (const s of game.catalogue.systems.layoutStart) s.run(rs, 0);
   game.hooks.onStart?.(rs);
   return rs;
 }
 
-export function createGame(project: Json, opts: { seed?: number | null; editor?: boolean; layoutId?: number; hooks?: RuntimeHooks; particleFactor?: number } = {}): Game {
+export interface GameOptions {
+  seed?: number | null;
+  editor?: boolean;
+  layoutId?: number;
+  hooks?: RuntimeHooks;
+  particleFactor?: number;
+}
+
+// A game on its first layout (the given one when it exists). The catalogue decides which
+// conditions, actions and systems exist for it.
+export function createGame(project: Project, catalogue: CatalogueView, opts: GameOptions = {}): Game {
   const seed = opts.seed ?? (Number.isFinite(project.seed) ? Number(project.seed) >>> 0 : null);
   const game = {
-    project, editor: !!opts.editor, warnings: [], hud: [], nowMs: 0, fixedSeed: seed,
+    project, catalogue, editor: !!opts.editor, warnings: [], hud: [], nowMs: 0, fixedSeed: seed,
     validation: [], hooks: opts.hooks ?? {},
     particleFactor: Number.isFinite(opts.particleFactor) ? Math.min(1, Math.max(0, Number(opts.particleFactor))) : 1,
+    slots: new Map(),
   } as unknown as Game;
   const first = project.layouts?.[0]?.id;
   const id = opts.layoutId != null && layoutById(project, opts.layoutId) ? opts.layoutId : first;
   startLayout(game, id, null);
   return game;
-}
-
-export function hudMessage(game: Game, text: string): void {
-  game.hud.push({ text, at: game.nowMs });
-  if (game.hud.length > HUD_KEEP) game.hud.splice(0, game.hud.length - HUD_KEEP);
-}
-
-// Warn: HUD message with "⚠ " plus the project warning list (last 100 distinct consecutive).
-export function warn(game: Game, message: string): void {
-  const text = '⚠ ' + message;
-  hudMessage(game, text);
-  if (game.warnings[game.warnings.length - 1] !== text) game.warnings.push(text);
-  if (game.warnings.length > WARNINGS_KEEP) game.warnings.splice(0, game.warnings.length - WARNINGS_KEEP);
 }

@@ -1,12 +1,12 @@
-// One tick of the game: the core step (waits, events, module hooks) wrapped by the frame work
+// One tick of the game: the core step (module systems, waits, events) wrapped by the frame work
 // that follows it (end-of-frame removal, pause requests, input clearing, layout changes).
 import { scrollCamera } from './camera';
-import { fadeLayers } from './defs/layers';
-import { viewToLayer } from './pointer';
 import { runDueWaits, runList, wireExpressionCalls } from './events';
-import { VIEW_H, VIEW_W, startLayout, warn, type Game, type RunState } from './state';
-import type { Inst } from './types';
-import { buildWorld, type World } from './world';
+import { warn } from './messages';
+import { viewToLayer } from './pointer';
+import { startLayout } from './state';
+import type { Game, Phase, RunState, World } from './types';
+import { buildWorld } from './world';
 
 export const MAX_DT = 0.1;
 
@@ -23,42 +23,19 @@ export function skipFrame(now: number, last: number, cap: number): boolean {
   return last >= 0 && cap > 0 && now - last < 1000 / cap - 1;
 }
 
-// Sprites' animation clocks and particle systems advance only on enabled layers.
+// Sprites' animation clocks advance only on enabled layers.
 function advanceAnimations(rs: RunState, dt: number): void {
   const off = rs.layers.some((l) => !l.enabled) ? new Set(rs.layers.filter((l) => !l.enabled).map((l) => l.id)) : null;
   for (const inst of rs.instances) {
     if (inst.dead || (off && off.has(inst.layer))) continue;
     if (inst.type === 'sprite' || inst.anims) inst._at = (Number(inst._at) || 0) + dt;
-    if (inst.type === 'particles') advanceParticles(inst, dt);
   }
 }
 
-// Particle effects use an unseeded generator: they are decoration and must not shift the
-// seeded sequence that game logic depends on.
-function advanceParticles(inst: Inst, dt: number): void {
-  const ps: { x: number; y: number; vx: number; vy: number; age: number }[] = (inst._ps ??= []);
-  const life = Math.max(0.05, Number(inst.life) || 1.5);
-  const g = Number(inst.gravity) || 0;
-  for (const p of ps) {
-    p.age += dt;
-    p.vy += g * dt;
-    p.x += p.vx * dt;
-    p.y += p.vy * dt;
-  }
-  inst._ps = ps.filter((p) => p.age < life);
-  if (inst._off) return;
-  inst._acc = (Number(inst._acc) || 0) + (Number(inst.rate) || 0) * dt;
-  const max = Number(inst.max) || 300;
-  while (inst._acc >= 1) {
-    inst._acc -= 1;
-    if (inst._ps.length < max) emitParticle(inst);
-  }
-}
-
-export function emitParticle(inst: Inst, at?: { x: number; y: number }): void {
-  const a = (((Number(inst.angle) || 0) + (Math.random() - 0.5) * (Number(inst.spread) || 0)) * Math.PI) / 180;
-  const sp = Number(inst.speed) || 0;
-  (inst._ps ??= []).push({ x: at?.x ?? inst.x, y: at?.y ?? inst.y, vx: Math.cos(a) * sp, vy: Math.sin(a) * sp, age: 0 });
+// The modules' systems of one stage, in module order.
+function runSystems(rs: RunState, phase: Phase, dt: number): void {
+  const paused = rs.paused;
+  for (const s of rs.game.catalogue.systems[phase]) if (!paused || s.whilePaused) s.run(rs, dt);
 }
 
 function reportErrors(w: World): void {
@@ -75,6 +52,7 @@ function reportErrors(w: World): void {
 export function coreStep(rs: RunState, dt: number): void {
   const paused = rs.paused;
   if (!paused) advanceAnimations(rs, dt);
+  runSystems(rs, 'advance', dt);
   if (!rs.world) {
     rs.world = buildWorld(rs);
     wireExpressionCalls(rs.world);
@@ -83,8 +61,10 @@ export function coreStep(rs: RunState, dt: number): void {
   const w = rs.world;
   w.dt = paused ? 0 : dt;
   w.trace = [];
+  runSystems(rs, 'beforeEvents', w.dt);
   if (!paused) runDueWaits(w, (m) => warn(rs.game, m));
   runList(w, w.events, new Map(), paused);
+  runSystems(rs, 'afterEvents', w.dt);
   reportErrors(w);
 }
 
@@ -154,7 +134,7 @@ export function tick(game: Game, dtR: number, nowMs: number): RunState {
   guarded(game, 'eventos', () => coreStep(rs, dt));
   guarded(game, 'después del paso', () => game.hooks.afterStep?.(rs));
   if (!rs.paused) guarded(game, 'cámara', () => scrollCamera(rs, dt));
-  fadeLayers(rs.layers, dt);
+  guarded(game, 'fin del paso', () => runSystems(rs, 'frameEnd', dt));
   removeDead(rs);
   rs.clock.first = false;
   rs.clock.tick++;

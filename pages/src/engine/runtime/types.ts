@@ -1,7 +1,10 @@
 // Shapes shared by the event runtime: running instances, compiled events, the run state and
-// the world. Plain data, no DOM.
+// the world. Plain data, no DOM. Only type imports from the language and the document, so every
+// runtime file can depend on this one without forming a cycle.
 
-import type { VynCallFrame, VynContext, VynInstance } from '../vyn/context';
+import type { BehaviourInstance, Project } from '../doc';
+import type { SystemObjectName, VynCallFrame, VynContext, VynData, VynInstance, VynMotion, VynValue, VynWorld } from '../vyn';
+import type { Rng } from './random';
 
 export type Value = number | string;
 // Any JSON node of the project document; the runtime reads it defensively.
@@ -29,6 +32,8 @@ export interface CItem {
   label: string;
   // Per compiled condition and run: timers, "once" sets …
   st: Record<string, Json>;
+  // The implementation found in the catalogue when the layout was compiled (null: none).
+  run: ItemRun | null;
   // Field readers by parameter key (the language's field rule compiled for the stored text),
   // made on first use, and the evaluation context used last: contexts are never changed once
   // made, so an equal one is reused.
@@ -139,4 +144,164 @@ export interface LayerFade {
 export interface ItemReader {
   raw: Json; // the field text the reader was made for
   read: (ctx: VynContext) => Json;
+}
+
+// What a condition (boolean) or an action (ignored result) does when it runs.
+export type ItemRun = (w: World, item: CItem, sol: Sol) => unknown;
+
+// ---- the game and its run state --------------------------------------------------------------
+
+export type GValue = Value | boolean;
+
+// A module's piece of run state, declared once with `slot(init)` (module.ts) and read through
+// `slotOf`. Layout slots are made afresh for every layout start; game slots live as long as the
+// game (they survive layout changes).
+export interface Slot<T> {
+  readonly scope: 'layout' | 'game';
+  readonly init: () => T;
+}
+export type SlotStore = Map<Slot<unknown>, unknown>;
+
+// Places where the page plugs in without the runtime knowing about it.
+export interface RuntimeHooks {
+  onStart?: (rs: RunState) => void;
+  beforeStep?: (rs: RunState) => void;
+  afterStep?: (rs: RunState) => void;
+}
+
+export interface Game {
+  project: Project;
+  catalogue: CatalogueView;
+  editor: boolean; // editor window (Esc stops, seed shown) vs game page
+  warnings: string[]; // the project warning list shown by the console after stopping
+  hud: HudMessage[];
+  nowMs: number; // frame clock in ms, used for HUD ages and log throttling
+  rs: RunState;
+  fixedSeed: number | null;
+  validation: string[]; // findings of the layout check, shown as a count at start
+  hooks: RuntimeHooks;
+  particleFactor: number; // light mode's share of particle bursts (1 = all)
+  slots: SlotStore; // game-scoped module state
+}
+
+export interface Camera {
+  x: number;
+  y: number;
+  bx: number; // starting centre: the base of parallax
+  by: number;
+  scale: number; // of the 1920 × 1080 view on the canvas
+  placed: boolean; // "Scroll to" has placed the camera once (later moves are smoothed)
+  // Camera effects, set by the camera-effects module: offset in view pixels, degrees, factor.
+  shakeX: number;
+  shakeY: number;
+  rot: number;
+  zoom: number;
+}
+
+export interface PauseAudio {
+  mode: 'keep' | 'duck' | 'mute';
+  duck: number; // % of the volume while ducked
+  fade: number; // seconds
+  except: number | null; // track left playing as it is
+}
+
+export interface RunState {
+  game: Game;
+  layout: Json; // deep copy of the layout being played
+  templates: Map<string, Json>; // 't' + object id -> the object as it was at start
+  instances: Inst[];
+  layers: LayerState[];
+  input: InputState;
+  clock: { time: number; tick: number; first: boolean; scale: number; frameMs: number };
+  camera: Camera;
+  globals: Map<string, GValue>;
+  globalTypes: Map<string, string>;
+  checkpoints: Map<string, Map<string, GValue>>;
+  data: Map<string, VynData>; // arrays and dictionaries by name
+  world: World | null;
+  waits: { time: number; seq: number; run: () => void }[];
+  waitSeq: number;
+  pendingLayout: { id: number; keep: boolean } | null;
+  removedLast: Inst[];
+  reported: Set<string>;
+  seed: number;
+  rng: Rng;
+  paused: boolean;
+  pauseReq: boolean | null;
+  pauseChanged: '' | 'pause' | 'resume';
+  pauseAudio: PauseAudio | null; // how the last pause request wants the audio treated
+  nextUid: number;
+  limitWarned: boolean;
+  logTimes: Map<string, number>;
+  version: number; // bumped whenever the instance array changes shape
+  slots: SlotStore; // layout-scoped module state
+}
+
+// What the running game needs from the catalogue (built from the module list in modules.ts).
+export interface CatalogueView {
+  condition(id: string): ItemRun | undefined;
+  action(id: string): ItemRun | undefined;
+  definition(id: string): DefinitionShape | undefined;
+  // Expression functions added by modules, by lower-case name.
+  functions: ReadonlyMap<string, (args: VynValue[], ctx: VynContext) => VynValue>;
+  systems: Readonly<Record<Phase, readonly System[]>>;
+}
+
+// The parts of a definition the compiler and the layout check read.
+export interface DefinitionShape {
+  id: string;
+  s: 'obj' | 'sys';
+  l: string;
+  ps: { k: string; t: string; l: string; zero?: boolean }[];
+}
+
+// The frame loop's stages a module can run work in, in order:
+//   layoutStart   once when a layout starts (its run state is new)
+//   advance       before the events, when not paused (animation clocks, particles)
+//   beforeEvents  after the world is built, right before waits and events
+//   afterEvents   right after the events
+//   frameEnd      after the camera, before end-of-frame removal (layer fades)
+export type Phase = 'layoutStart' | 'advance' | 'beforeEvents' | 'afterEvents' | 'frameEnd';
+export const PHASES: readonly Phase[] = ['layoutStart', 'advance', 'beforeEvents', 'afterEvents', 'frameEnd'];
+
+export interface System {
+  phase: Phase;
+  run: (rs: RunState, dt: number) => void;
+  // Also runs while the game is paused (only frameEnd and layoutStart honour it; advance,
+  // beforeEvents and afterEvents never run while paused unless this is set).
+  whilePaused?: boolean;
+}
+
+// ---- the world conditions and actions see ------------------------------------------------------
+
+// The compiled world of a running layout (world.ts builds it): type table, instance index, user
+// functions, groups, and the view the expression evaluator reads.
+export interface World extends VynWorld {
+  readonly rs: RunState;
+  readonly typesByName: Map<string, TypeEntry>;
+  readonly typesByKey: Map<string, TypeEntry>;
+  readonly famKeys: Set<string>;
+  readonly data: Map<string, VynData>;
+  readonly fns: Map<string, UserFunction>;
+  readonly fnsById: Map<number, UserFunction>;
+  readonly groups: Map<number, boolean>;
+  events: CEvent[];
+  trace: TraceEntry[];
+  frame: CallFrame | null;
+  depth: number;
+  loopIndex: number;
+  dt: number;
+  callUser: ((fn: UserFunction, args: VynValue[], ctx: VynContext) => VynValue) | null;
+  readonly globals: Map<string, unknown>;
+  readonly instances: Inst[];
+  appendInstance(inst: Inst): void;
+  layerEnabled(layerId: number): boolean;
+  liveInstances(key: string): Inst[];
+  picked(sol: Sol | null, key: string): Inst[];
+  layerOf(inst: Inst): { name: string; index: number } | undefined;
+  motion(inst: Inst, bhv?: BehaviourInstance): VynMotion | undefined;
+  objectCount(): number;
+  systemValue(obj: SystemObjectName, key: string): number;
+  callFunction(lowerName: string, args: VynValue[], ctx: VynContext): VynValue | undefined;
+  random(): number;
 }

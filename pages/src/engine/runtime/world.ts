@@ -1,12 +1,13 @@
 // The compiled world of a running layout: type table, per-type instance index, user functions,
 // groups and the view the expression evaluator reads (VynWorld).
-import type { BehaviourInstance } from '../doc/types';
-import type { SystemObjectName, VynContext, VynData, VynMotion, VynValue, VynWorld } from '../vyn/context';
+import type { BehaviourInstance } from '../doc';
+import type { SystemObjectName, VynContext, VynData, VynMotion, VynValue } from '../vyn';
 import { compileLayout } from './compile';
-import { VIEW_H, VIEW_W, warn, type RunState } from './state';
-import type { CallFrame, CEvent, Inst, Json, Sol, TraceEntry, TypeEntry, UserFunction } from './types';
+import { VIEW_H, VIEW_W } from './limits';
+import { warn } from './messages';
+import type { CallFrame, CEvent, Inst, Json, RunState, Sol, TraceEntry, TypeEntry, UserFunction, World } from './types';
 
-export class World implements VynWorld {
+export class RunWorld implements World {
   readonly rs: RunState;
   readonly typesByName = new Map<string, TypeEntry>();
   readonly typesByKey = new Map<string, TypeEntry>();
@@ -128,10 +129,25 @@ export class World implements VynWorld {
     return list;
   }
 
+  // A picked list never holds destroyed instances, except those removed at the end of the last
+  // tick that "Al ser destruido" picked: actions can still read them and create from them for
+  // this one tick (they are no longer in the scene, so nothing else picks, draws or counts them).
   picked(sol: Sol | null, key: string): Inst[] {
     const entry = sol?.get(key);
     if (!entry) return this.liveInstances(key);
-    return entry.some((i) => i.dead || i.gone) ? entry.filter((i) => !i.dead && !i.gone) : entry;
+    return entry.some(isOut) ? entry.filter((i) => !isOut(i) || this.justRemoved(i)) : entry;
+  }
+
+  private removedFor: Inst[] | null = null;
+  private removedSet = new Set<Inst>();
+
+  private justRemoved(inst: Inst): boolean {
+    const list = this.rs.removedLast;
+    if (list !== this.removedFor) {
+      this.removedFor = list;
+      this.removedSet = new Set(list);
+    }
+    return this.removedSet.has(inst);
   }
 
   layerOf(inst: Inst): { name: string; index: number } | undefined {
@@ -166,7 +182,10 @@ export class World implements VynWorld {
     return 0;
   }
 
+  // Module functions read like built-ins; then the project's own functions.
   callFunction(lowerName: string, args: VynValue[], ctx: VynContext): VynValue | undefined {
+    const moduleFn = this.rs.game.catalogue.functions.get(lowerName);
+    if (moduleFn) return moduleFn(args, ctx);
     const fn = this.fns.get(lowerName);
     if (!fn || !this.callUser) return undefined;
     return this.callUser(fn, args, ctx);
@@ -175,7 +194,7 @@ export class World implements VynWorld {
 
 const isOut = (i: Inst): boolean => !!(i.dead || i.gone);
 
-function addType(w: World, e: TypeEntry): void {
+function addType(w: RunWorld, e: TypeEntry): void {
   if (!w.typesByKey.has(e.key)) w.typesByKey.set(e.key, e);
   if (e.name && !w.typesByName.has(e.name)) w.typesByName.set(e.name, e);
 }
@@ -187,7 +206,7 @@ function collectFunctions(events: CEvent[], out: CEvent[]): void {
   }
 }
 
-function collectGroups(events: CEvent[], w: World): void {
+function collectGroups(events: CEvent[], w: RunWorld): void {
   for (const e of events) {
     if (e.grp && e.gid != null && !w.groups.has(e.gid)) w.groups.set(e.gid, e.act);
     collectGroups(e.subs, w);
@@ -195,8 +214,8 @@ function collectGroups(events: CEvent[], w: World): void {
 }
 
 // Building the world on the first tick: type table, compiled sheet, groups, functions.
-export function buildWorld(rs: RunState): World {
-  const w = new World(rs);
+export function buildWorld(rs: RunState): RunWorld {
+  const w = new RunWorld(rs);
   const project = rs.game.project;
   const docObjects: Json[] = (rs.layout.objects ?? []).filter((o: Json) => o && typeof o === 'object');
   const repOf = (o: Json) => docObjects.find((x) => x.id === (o.tp ?? o.id)) ?? o;
@@ -228,7 +247,7 @@ export function buildWorld(rs: RunState): World {
   for (const s of project.sheets ?? []) if (s) scan(s.events);
   for (const key of paramKeys) addType(w, { key, name: '', ivars: [], family: false, param: true });
   w.events = compileLayout({
-    project, layout: rs.layout, typeExists,
+    project, layout: rs.layout, catalogue: rs.game.catalogue, typeExists,
     report: (m) => warn(rs.game, m),
   });
   collectGroups(w.events, w);

@@ -7,7 +7,7 @@
 //
 // Values: expressions produce numbers or texts; booleans are 1 and 0.
 
-import type { BehaviourInstance, DocObject } from '../doc/types';
+import type { BehaviourInstance, DocObject } from '../doc';
 
 /** The result of every expression. */
 export type VynValue = number | string;

@@ -1,6 +1,6 @@
 // Arrays and dictionaries as expressions read them: `Data.Property` and `Data.Method(args)`.
 
-import type { DataEntry } from '../doc/types';
+import type { DataEntry } from '../doc';
 import type { VynArray, VynData, VynDict, VynValue } from './context';
 import { FunctionFailure } from './builtins';
 import { looseEq, toNum, toText, toValue } from './values';

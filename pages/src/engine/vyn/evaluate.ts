@@ -110,6 +110,64 @@ function compileBinary(node: BinaryNode): Compiled {
   }
 }
 
+// ---- long chains ----------------------------------------------------------------------------
+// `1+1+…+1` parses into a tree as deep as it is long (each operator's left side is the chain so
+// far). Nested closures would recurse once per term; from LONG_CHAIN operators on, the chain is
+// compiled into one loop instead: the leftmost operand, then each operator with its right side,
+// in the same order and with the same short-circuits as the nested form.
+const LONG_CHAIN = 8;
+
+function chainLength(node: BinaryNode): number {
+  let n = 0;
+  for (let x: Node = node; x.k === 'bin' && n < LONG_CHAIN; x = x.l) n++;
+  return n;
+}
+
+type Step = (a: VynValue, r: Compiled, c: VynContext) => VynValue;
+
+// Each operator on two computed values: the same rules as compileBinary's closures.
+const COMBINE: Record<string, (a: VynValue, b: VynValue) => VynValue> = {
+  '|': (a, b) => (truthy(a) || truthy(b) ? 1 : 0),
+  '&': (a, b) => (isText(a) || isText(b) ? toText(a) + toText(b) : truthy(a) && truthy(b) ? 1 : 0),
+  '+': (a, b) => (typeof a === 'number' && typeof b === 'number' ? a + b : toText(a) + toText(b)),
+  '-': (a, b) => toNum(a) - toNum(b),
+  '*': (a, b) => toNum(a) * toNum(b),
+  '/': (a, b) => toNum(a) / toNum(b),
+  '%': (a, b) => toNum(a) % toNum(b),
+  '^': (a, b) => Math.pow(toNum(a), toNum(b)),
+  '=': (a, b) => (looseEq(a, b) ? 1 : 0),
+  '!=': (a, b) => (looseEq(a, b) ? 0 : 1),
+  '<': (a, b) => (typeof a === 'number' && typeof b === 'number' ? (a < b ? 1 : 0) : lessThan(a, b) ? 1 : 0),
+  '>': (a, b) => (typeof a === 'number' && typeof b === 'number' ? (a > b ? 1 : 0) : lessThan(b, a) ? 1 : 0),
+  '<=': (a, b) => (typeof a === 'number' && typeof b === 'number' ? (a <= b ? 1 : 0) : lessOrEqual(a, b) ? 1 : 0),
+  '>=': (a, b) => (typeof a === 'number' && typeof b === 'number' ? (a >= b ? 1 : 0) : lessOrEqual(b, a) ? 1 : 0),
+};
+
+function chainStep(op: string): Step {
+  if (op === '&&') return (a, r, c) => (truthy(a) && truthy(r(c)) ? 1 : 0);
+  if (op === '||') return (a, r, c) => (truthy(a) || truthy(r(c)) ? 1 : 0);
+  const f = COMBINE[op];
+  return (a, r, c) => f(a, r(c));
+}
+
+function compileChain(top: BinaryNode): Compiled {
+  const steps: BinaryNode[] = [];
+  let x: Node = top;
+  while (x.k === 'bin') {
+    steps.push(x);
+    x = x.l;
+  }
+  steps.reverse();
+  const first = compileNode(x);
+  const rights = steps.map((s) => compileNode(s.r));
+  const ops = steps.map((s) => chainStep(s.op));
+  return (c) => {
+    let v = first(c);
+    for (let i = 0; i < ops.length; i++) v = ops[i](v, rights[i], c);
+    return v;
+  };
+}
+
 /** Evaluates a call's arguments left to right into a fresh array. The common small counts build
  * the array as a literal: a packed array, which the functions then read faster than one made with
  * `new Array(n)` and filled (a holey array). */
@@ -197,7 +255,9 @@ function compileCall(node: CallNode): Compiled {
     }
     const result = c.W.callFunction?.(lower, values, c);
     if (result !== undefined) return result;
-    throw new VynError(`función desconocida: ${node.f}`, node.fa);
+    // An unknown name is most often a function of a sheet this one does not include: the message
+    // says so, because that is what the author has to fix.
+    throw new VynError(`La función «${node.f}» no existe o su event sheet no está incluida en esta hoja`, node.fa);
   };
 }
 
@@ -361,7 +421,7 @@ function compileNode(node: Node): Compiled {
       break;
     }
     case 'bin':
-      fn = compileBinary(node);
+      fn = chainLength(node) >= LONG_CHAIN ? compileChain(node) : compileBinary(node);
       break;
     case 'tern': {
       const cond = compileNode(node.c);

@@ -1,14 +1,16 @@
 // Precedence-climbing parser of the expression language, plus the parse cache.
 //
-// Deeply nested input (thousands of parentheses, `2^2^2^…`, or a long `1+1+1…` chain whose tree
-// is deep even though it parses in a loop) would overflow the call stack when parsed or evaluated,
-// so the parser bounds both its own recursion and the depth of the tree it builds.
+// Deeply nested input (thousands of parentheses, calls inside calls, `2^2^2^…`, `----1`) would
+// overflow the call stack when parsed or evaluated, so the parser counts nesting levels and refuses
+// more than MAX_NESTING. A level is one of: a parenthesised group, a call's or index's argument
+// list, a unary operator, the right side of `^`, a ternary branch. A long flat chain such as
+// `1+1+…+1` is not nesting: it parses in a loop and evaluates in a loop (evaluate.ts).
 
 import { VynError } from './errors';
 import { tokenize, type Token } from './tokenize';
 import type { CallNode, MethodCallNode, Node, Range, RefNode } from './tree';
 
-/** Deepest tree (and parser recursion) accepted. */
+/** Most nesting levels accepted (see above for what counts as one). */
 export const MAX_NESTING = 200;
 export const TOO_DEEP = `La expresión tiene demasiados niveles anidados (el máximo es ${MAX_NESTING})`;
 
@@ -34,9 +36,7 @@ const LEVELS: Record<string, number> = {
 
 class Parser {
   private pos = 0;
-  private recursion = 0;
-  /** Height of every node built so far (leaves are 1). */
-  private readonly heights = new WeakMap<Node, number>();
+  private nesting = 0;
 
   constructor(
     private readonly src: string,
@@ -75,97 +75,87 @@ class Parser {
     return tok ? [tok.a, tok.z] : [this.src.length, this.src.length];
   }
 
-  private enter(): void {
-    if (++this.recursion > MAX_NESTING) throw new VynError(TOO_DEEP, this.here());
+  /** Parses one nesting level; more than MAX_NESTING levels fail at the token that opens it. */
+  private nested<T>(at: Range, parse: () => T): T {
+    if (this.nesting >= MAX_NESTING) throw new VynError(TOO_DEEP, at);
+    this.nesting++;
+    try {
+      return parse();
+    } finally {
+      this.nesting--;
+    }
   }
 
-  private leave(): void {
-    this.recursion--;
-  }
-
-  /** Records the node's height and refuses trees deeper than the limit. */
-  private made<T extends Node>(node: T, ...children: Node[]): T {
-    let h = 0;
-    for (const c of children) h = Math.max(h, this.heights.get(c) ?? 1);
-    if (h + 1 > MAX_NESTING) throw new VynError(TOO_DEEP, node.at);
-    this.heights.set(node, h + 1);
-    return node;
-  }
 
   // ---- grammar ----------------------------------------------------------------------------------
 
   private expression(): Node {
-    this.enter();
-    try {
-      return this.conditional();
-    } finally {
-      this.leave();
-    }
+    return this.conditional();
   }
 
   private conditional(): Node {
     const c = this.binary(1);
-    if (!this.isOp(this.peek(), '?')) return c;
+    const q = this.peek();
+    if (!this.isOp(q, '?')) return c;
     this.pos++;
-    const a = this.expression();
-    if (!this.isOp(this.peek(), ':')) {
-      throw new VynError('Falta «:» en el operador  condición ? si_cierto : si_falso', this.here());
-    }
-    this.pos++;
-    const b = this.expression();
-    return this.made({ k: 'tern', c, a, b, at: [c.at[0], b.at[1]] }, c, a, b);
+    return this.nested([q!.a, q!.z], () => {
+      const a = this.expression();
+      if (!this.isOp(this.peek(), ':')) {
+        throw new VynError('Falta «:» en el operador  condición ? si_cierto : si_falso', this.here());
+      }
+      this.pos++;
+      const b = this.expression();
+      return { k: 'tern', c, a, b, at: [c.at[0], b.at[1]] } as Node;
+    });
   }
 
+  // Operators of one level chain in a loop (left to right); only a tighter operator on the right
+  // recurses, and `^` (right to left) counts as nesting.
   private binary(min: number): Node {
-    this.enter();
-    try {
-      let left = this.operand();
-      for (;;) {
-        const tok = this.peek();
-        if (!tok || tok.t !== 'op') break;
-        const op = tok.v as string;
-        const level = Object.prototype.hasOwnProperty.call(LEVELS, op) ? LEVELS[op] : undefined;
-        if (level === undefined || level < min) break;
-        this.pos++;
-        const right = this.binary(op === '^' ? level : level + 0.1);
-        left = this.made(
-          { k: 'bin', op: op === '==' ? '=' : op, l: left, r: right, oa: [tok.a, tok.z], at: [left.at[0], right.at[1]] },
-          left,
-          right,
-        );
-      }
-      return left;
-    } finally {
-      this.leave();
+    let left = this.operand();
+    for (;;) {
+      const tok = this.peek();
+      if (!tok || tok.t !== 'op') break;
+      const op = tok.v as string;
+      const level = Object.prototype.hasOwnProperty.call(LEVELS, op) ? LEVELS[op] : undefined;
+      if (level === undefined || level < min) break;
+      this.pos++;
+      const right = op === '^' ? this.nested([tok.a, tok.z], () => this.binary(level)) : this.binary(level + 0.1);
+      left = { k: 'bin', op: op === '==' ? '=' : op, l: left, r: right, oa: [tok.a, tok.z], at: [left.at[0], right.at[1]] };
     }
+    return left;
   }
 
   private operand(): Node {
     const tok = this.peek();
     if (!tok) throw new VynError('La expresión está incompleta: falta un valor al final', this.here());
     this.pos++;
-    if (tok.t === 'n' || tok.t === 's') return this.made({ k: 'n', v: tok.v, at: [tok.a, tok.z] });
+    if (tok.t === 'n' || tok.t === 's') return { k: 'n', v: tok.v, at: [tok.a, tok.z] };
     if (tok.t === 'id') return this.nameForm(tok);
     if (tok.v === '-' || tok.v === '!') {
-      this.enter();
-      try {
+      return this.nested([tok.a, tok.z], () => {
         const e = this.operand();
-        return this.made({ k: 'un', op: tok.v, e, at: [tok.a, e.at[1]] }, e);
-      } finally {
-        this.leave();
-      }
+        return { k: 'un', op: tok.v as string, e, at: [tok.a, e.at[1]] } as Node;
+      });
     }
     if (tok.v === '(') {
-      const e = this.expression();
-      if (!this.isOp(this.peek(), ')')) throw new VynError('Falta cerrar el paréntesis «)»', this.here());
-      this.pos++;
-      return e;
+      return this.nested([tok.a, tok.z], () => {
+        const e = this.expression();
+        if (!this.isOp(this.peek(), ')')) throw new VynError('Falta cerrar el paréntesis «)»', this.here());
+        this.pos++;
+        return e;
+      });
     }
     throw new VynError(`No se esperaba «${this.text(tok)}» aquí`, [tok.a, tok.z]);
   }
 
   /** Arguments after an opening parenthesis that has been consumed; returns them and the end. */
   private args(what: string): { args: Node[]; end: number } {
+    const open = this.toks[this.pos - 1];
+    return this.nested([open.a, open.z], () => this.argList(what));
+  }
+
+  private argList(what: string): { args: Node[]; end: number } {
     const args: Node[] = [];
     const close = this.peek();
     if (this.isOp(close, ')')) {
@@ -212,19 +202,19 @@ class Parser {
       if (args.length === 1 && this.isOp(this.peek(), '.')) {
         const last = this.dottedNames(path, ps, end);
         const ref: RefNode = { k: 'ref', path, ps, idx: args[0], at: [first.a, last] };
-        return this.made(ref, args[0]);
+        return ref;
       }
       const call: CallNode = { k: 'call', f: name, a: args, fa: [first.a, first.z], at: [first.a, end] };
-      return this.made(call, ...args);
+      return call;
     }
     const end = this.dottedNames(path, ps, first.z);
     if (path.length >= 2 && this.isOp(this.peek(), '(')) {
       this.pos++;
       const { args, end: close } = this.args(path.join('.'));
       const m: MethodCallNode = { k: 'mcall', path, ps, a: args, at: [first.a, close] };
-      return this.made(m, ...args);
+      return m;
     }
-    return this.made({ k: 'ref', path, ps, at: [first.a, end] });
+    return { k: 'ref', path, ps, at: [first.a, end] };
   }
 }
 

@@ -12,6 +12,8 @@ import {
   serialise,
   serialisePretty,
   translateError,
+  DocumentTooDeepError,
+  TOO_DEEP_DOCUMENT,
   UndoHistory,
   UncaughtReporter,
   type DocObject,
@@ -72,6 +74,24 @@ describe('serialisation', () => {
       expect(JSON.parse(text).layouts[0].objects[0].name).toBe('Jugador');
     }
     expect(serialisePretty(p)).toContain('\n  "pid"');
+  });
+
+  it('refuses a document nested too deep for the JavaScript engine with the nesting sentence', () => {
+    const p = createStarterProject('x') as Project & Record<string, unknown>;
+    let node: Record<string, unknown> = {};
+    p.layouts[0].objects[0].deep = node;
+    for (let i = 0; i < 100_000; i++) node = node.a = {};
+    for (const write of [serialise, serialisePretty]) {
+      let caught: unknown;
+      try {
+        write(p);
+      } catch (e) {
+        caught = e;
+      }
+      expect(caught).toBeInstanceOf(DocumentTooDeepError);
+      expect(translateError(caught, 'No se pudo guardar').t).toBe(`No se pudo guardar. ${TOO_DEEP_DOCUMENT}`);
+    }
+    expect(TOO_DEEP_DOCUMENT).toMatch(/estructura anidada muy profunda/);
   });
 
   it.each([

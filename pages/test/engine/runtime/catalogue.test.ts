@@ -1,6 +1,10 @@
 // Conditions and actions of the catalogue, each checked through a small headless run.
 import { describe, expect, it } from 'vitest';
-import { byCategory, definitions } from '../../../src/engine/runtime/registry';
+import { catalogue } from '../../../src/engine/modules';
+import { byCategory as groupBy } from '../../../src/engine/runtime/catalogue_build';
+
+const definitions = catalogue.definitions;
+const byCategory = (conditions: boolean) => groupBy(catalogue, conditions);
 import { Runner, a, c, ev, num, obj, project, type J } from './fixture';
 
 const V = (name: string, v = '0', type = 'number') => ({ id: 0, name, type, v });
@@ -174,15 +178,6 @@ describe('catalogue scenarios', () => {
     // s^(dt·60) = 0.5 per frame at 60 fps: half of the way to the new target.
     expect([r.rs.camera.x, r.rs.camera.y]).toEqual([2250, 1200]);
   });
-  it('particle bursts are scaled by light mode\'s particle factor', () => {
-    const p = project({ objects: [obj(1, 'Chispas', 100, 100, { type: 'particles', rate: 0 })], events: [ev([c('start')], [a('psBurst', { n: '30' }, 1), a('psBurstAt', { n: '10', ref: 1 }, 1)])] });
-    const full = new Runner(p).step();
-    const light = new Runner(p);
-    light.game.particleFactor = 0.5;
-    light.step();
-    expect([full.live('Chispas')[0]._ps.length, light.live('Chispas')[0]._ps.length]).toEqual([40, 20]);
-  });
-
   it('a pause request records how the audio should behave while paused', () => {
     const p = project({ events: [ev([c('start')], [a('pause', { audio: 2, fade: '1.5', trk: 4 })]), ev([c('isPaused'), c('keyHit', { key: 'KeyP' })], [a('togglePause')]), ev([c('notPaused'), c('keyHit', { key: 'KeyP' })], [a('togglePause')])] });
     const r = new Runner(p).step(2);

@@ -13,6 +13,8 @@ beforeAll(async () => {
   await writeFile(path.join(dir, 'demo.vrn'), JSON.stringify(createStarterProject('Demo')));
   await writeFile(path.join(dir, 'right.json'), JSON.stringify([{ tick: 1, down: ['ArrowRight'] }, { tick: 200, up: ['ArrowRight'] }]));
   await writeFile(path.join(dir, 'bad-input.json'), JSON.stringify([{ down: ['ArrowRight'] }]));
+  await writeFile(path.join(dir, 'right-from-0.json'), JSON.stringify([{ tick: 0, down: ['ArrowRight'] }]));
+  await writeFile(path.join(dir, 'negative.json'), JSON.stringify([{ tick: 0, down: ['KeyA'] }, { tick: -1, up: ['KeyA'] }]));
   await writeFile(path.join(dir, 'broken.vrn'), '{"layouts": 5');
 });
 afterAll(() => rm(dir, { recursive: true, force: true }));
@@ -33,6 +35,9 @@ describe('voran-engine run', () => {
     expect(moved.vars).toEqual({ score: 1 });
     expect(moved.counts).toEqual({ Jugador: 1, Marcador: 1 });
     expect(moved.hud).toEqual(['¡Llegaste a la Meta!']);
+    // A key pressed at tick 0 is held from the first tick on.
+    const fromZero = JSON.parse((await run(f, '--ticks', '240', '--input', path.join(dir, 'right-from-0.json'), '--seed', '3')).out);
+    expect(fromZero.vars).toEqual({ score: 1 });
     const slow = JSON.parse((await run(f, '--ticks', '10', '--dt', '0.5')).out);
     expect(slow.time).toBe(1); // steps are clamped to 0.1 s like the frame loop
   });
@@ -56,6 +61,7 @@ describe('voran-engine run', () => {
       [[path.join(dir, 'missing.vrn')], 'No se encontró el archivo. Puede que lo hayan movido, renombrado o borrado.'],
       [[path.join(dir, 'broken.vrn')], 'El archivo está dañado o no es un proyecto de VORAN. Prueba con una copia de seguridad.'],
       [[path.join(dir, 'demo.vrn'), '--input', path.join(dir, 'bad-input.json')], 'la entrada 1 del guion necesita un "tick" entero'],
+      [[path.join(dir, 'demo.vrn'), '--input', path.join(dir, 'negative.json')], 'la entrada 2 del guion tiene un "tick" negativo: los ticks empiezan en 0'],
     ];
     for (const [args, error] of cases) {
       const r = await run(...args);

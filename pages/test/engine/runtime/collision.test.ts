@@ -2,6 +2,7 @@
 import { describe, expect, it } from 'vitest';
 import { shapesTouch, touchingPairs, worldShape } from '../../../src/engine/runtime/collision';
 import { mulberry32 } from '../../../src/engine/runtime/random';
+import { catalogue } from '../../../src/engine/modules';
 import { runHeadless } from '../../../src/engine/runtime/headless';
 import type { Inst } from '../../../src/engine/runtime/types';
 import { Runner, a, c, ev, num, obj, project } from './fixture';
@@ -127,7 +128,7 @@ describe('random', () => {
       vars: [num(1, 'r')],
       events: [ev([c('chance', { pct: '30' })], [a('spawn', { obj: 1, x: '=random(1920)', y: '=random(1080)' }), a('addVar', { var: 1, value: '=choose(1, 2, 3)' })])],
     });
-    const run = (seed: number) => runHeadless(p, { ticks: 120, seed });
+    const run = (seed: number) => runHeadless(p, { catalogue, ticks: 120, seed });
     expect(run(9)).toEqual(run(9));
     expect(run(9).vars).not.toEqual(run(10).vars);
   });

@@ -218,6 +218,29 @@ describe('creation', () => {
     r.step();
     expect(r.g('gone')).toBe(11);
   });
+
+  it('"Al ser destruido" lets actions read and create from the removed instances, which stay out of the scene', () => {
+    const p = project({
+      objects: [obj(1, 'Enemigo', 300, 200, { ivars: [{ id: 5, name: 'pts', type: 'number', v: '7' }] }), obj(2, 'Enemigo', 900, 400, { tp: 1 }), obj(3, 'Boom', 0, 0, { ptpl: 1 })],
+      vars: [num(1, 'picked'), num(2, 'x'), num(3, 'pts'), num(4, 'live'), num(5, 'others')],
+      events: [
+        ev([c('start'), c('pickIdx', { idx: '0' }, 1)], [a('destroy', {}, 1)]),
+        ev([c('onDestroyed', {}, 1)], [
+          a('setVar', { var: 1, value: '=Enemigo.PickedCount' }), a('setVar', { var: 2, value: '=Enemigo.X' }),
+          a('setVar', { var: 3, value: '=Enemigo.pts' }), a('setVar', { var: 4, value: '=Enemigo.Count' }),
+          a('spawnHere', { obj: 3 }, 1),
+        ]),
+        // Other conditions pick only live instances.
+        ev([c('pickRadiusXY', { x: '300', y: '200', radius: '5' }, 1)], [a('addVar', { var: 5, value: '1' })]),
+      ],
+    });
+    const r = new Runner(p).step(2);
+    expect([r.g('picked'), r.g('x'), r.g('pts'), r.g('live')]).toEqual([1, 300, 7, 1]);
+    expect(r.live('Boom').map((b) => [b.x, b.y])).toEqual([[300, 200]]);
+    expect(r.g('others')).toBe(0);
+    expect(r.summary.warnings).toEqual([]);
+    expect(r.rs.instances.some((i) => i.name === 'Enemigo' && i.x === 300)).toBe(false);
+  });
 });
 
 describe('functions', () => {
@@ -255,6 +278,13 @@ describe('functions', () => {
     const r = new Runner(p).step();
     expect(r.live('A').map((i) => i.w)).toEqual([100, 3]);
     expect(r.game.warnings).toContain('⚠ evento 3: error: «Retornar valor» solo se puede usar dentro de una función');
+  });
+
+  it('a function of a sheet that is not included is reported as such when an expression calls it', () => {
+    const other = { id: 3, name: 'Funciones', inc: [], events: [{ fn: 1, fid: 40, name: 'Doble', params: [], ret: 'number', conds: [], acts: [], subs: [] }] };
+    const p = project({ vars: [num(1, 'out')], sheets: [other], events: [ev([c('start')], [a('setVar', { var: 1, value: '=Doble(2)' })])] });
+    const r = new Runner(p).step();
+    expect(r.game.warnings).toContain('⚠ evento 1: error: La función «Doble» no existe o su event sheet no está incluida en esta hoja');
   });
 });
 

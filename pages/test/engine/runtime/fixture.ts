@@ -1,5 +1,5 @@
 // Small projects built in code for the runtime tests.
-import '../../../src/engine/runtime/defs/index';
+import { catalogue } from '../../../src/engine/modules';
 import { startHeadless, applyInput, summarise, type InputStep } from '../../../src/engine/runtime/headless';
 import type { Game } from '../../../src/engine/runtime/state';
 import { tick } from '../../../src/engine/runtime/step';
@@ -38,7 +38,7 @@ export class Runner {
   game: Game;
   t = 0;
   constructor(p: J, opts: { layout?: number } = {}) {
-    this.game = startHeadless(p, { seed: 7, layout: opts.layout });
+    this.game = startHeadless(p, { catalogue, seed: 7, layout: opts.layout });
   }
   get rs() {
     return this.game.rs;

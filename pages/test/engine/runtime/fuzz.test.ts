@@ -3,10 +3,10 @@
 import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
 import { runHeadless } from '../../../src/engine/runtime/headless';
-import { definitions } from '../../../src/engine/runtime/registry';
+import { catalogue } from '../../../src/engine/modules';
 import { LAYER, num, obj, project, type J } from './fixture';
 
-const ids = [...definitions.keys()];
+const ids = [...catalogue.definitions.keys()];
 const junk = fc.oneof(
   fc.constantFrom('0', '1', '-5', '=1/0', '=Self.X', '=A.Count', '=(', 'Hola', '=random(3)', '=A(7).X', '=score + 1', '', '=Nada.X', '=Baja(1)'),
   fc.integer({ min: -2, max: 12 }),
@@ -44,7 +44,7 @@ describe('robustness', () => {
           data: [{ id: 5, name: 'Lista', kind: 'array', w: 3, h: 1, d: [1, 2, 3] }, { id: 6, name: 'Dic', kind: 'dict', e: [['a', 1]] }],
           events,
         });
-        const out = runHeadless(p, { ticks: 20, seed, input: [{ tick: 2, down: ['KeyA'] }, { tick: 5, up: ['KeyA'] }] });
+        const out = runHeadless(p, { catalogue, ticks: 20, seed, input: [{ tick: 2, down: ['KeyA'] }, { tick: 5, up: ['KeyA'] }] });
         // Failures stay inside their event: nothing reaches the frame loop's last-resort guard.
         expect(out.warnings.filter((w) => /^⚠ (antes del paso|eventos|después del paso|cámara|cambio de layout):/.test(w))).toEqual([]);
         expect(JSON.parse(JSON.stringify(out)).tick).toBeLessThanOrEqual(20); // restarts reset the tick counter

@@ -1,5 +1,6 @@
 // Projects with broken references still run: problems are reported once, the rest goes on.
 import { describe, expect, it } from 'vitest';
+import { catalogue } from '../../../src/engine/modules';
 import { checkLayout } from '../../../src/engine/runtime/check';
 import { compileLayout } from '../../../src/engine/runtime/compile';
 import { runHeadless } from '../../../src/engine/runtime/headless';
@@ -41,7 +42,7 @@ describe('bad input', () => {
   it('the layout check lists findings with the sheet, the event path and the item label', () => {
     const p = broken();
     p.sheets[0].events.push(ev([c('cmpVar', { var: 9, op: '=', value: '=(1' })], [a('goto', { layout: 3 }), a('setIV', { ivar: 5, value: '1' }, 1)]));
-    const found = checkLayout(p, p.layouts[0]);
+    const found = checkLayout(p, p.layouts[0], catalogue);
     expect(found).toEqual([
       'Eventos · Layout 1 · evento 1 · noSuchThing: definición desconocida',
       'Eventos · Layout 1 · evento 2 · Destruir: el objeto ya no existe',
@@ -54,7 +55,7 @@ describe('bad input', () => {
       'Eventos · Layout 1 · evento 9 · Ir a layout: «Layout»: el layout ya no existe',
       'Eventos · Layout 1 · evento 9 · Cambiar variable de instancia: «Variable de instancia»: la variable de instancia ya no existe',
     ]);
-    const out = runHeadless(p, { ticks: 2 });
+    const out = runHeadless(p, { catalogue, ticks: 2 });
     expect(out.warnings[0]).toBe('⚠ Eventos · Layout 1 · evento 1 · noSuchThing: definición desconocida');
     expect(out.hud).toContain('⚠ 10 aviso(s) en el proyecto: revisa la consola al salir');
   });
@@ -62,8 +63,8 @@ describe('bad input', () => {
   it('survives junk in the document: non-object events, items without ids, missing sheets', () => {
     const p = project({ vars: [num(1, 'n')], events: [null, 5, ev([null, c('tick')], [{ p: {} }, a('addVar', { var: 1, value: '1' })]), { subs: 'x' }] as never });
     p.layouts.push({ id: 3, name: 'Sin hoja', sheet: 99, layers: [], objects: [] });
-    expect(runHeadless(p, { ticks: 3 }).vars).toEqual({ n: 3 });
-    expect(runHeadless(p, { ticks: 3, layout: 'Sin hoja' }).layout).toBe('Sin hoja');
+    expect(runHeadless(p, { catalogue, ticks: 3 }).vars).toEqual({ n: 3 });
+    expect(runHeadless(p, { catalogue, ticks: 3, layout: 'Sin hoja' }).layout).toBe('Sin hoja');
   });
 });
 
@@ -79,7 +80,7 @@ describe('compilation', () => {
     p.sheets[0].inc = [5, 6];
     p.menus = [{ id: 1, sheet: 6, layouts: [] }];
     const ids = (evs: ReturnType<typeof compileLayout>): string[] => evs.flatMap((e) => [e.id, ...ids(e.subs)]);
-    const out = compileLayout({ project: p, layout: p.layouts[0], typeExists: () => true, report: () => undefined });
+    const out = compileLayout({ project: p, layout: p.layouts[0], catalogue, typeExists: () => true, report: () => undefined });
     expect(ids(out)).toEqual(['Base:1', 'Base:2', 'Comun:1', '1', '1.1', '1.2', '2', '3', '4']);
   });
 });

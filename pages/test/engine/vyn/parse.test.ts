@@ -8,6 +8,8 @@ import {
   MAX_NESTING,
   VynError,
   PARSE_CACHE_LIMIT,
+  createEmptyWorld,
+  evaluateText,
 } from '../../../src/engine/vyn';
 
 function failure(src: string): { message: string; at: [number, number] } {
@@ -82,9 +84,51 @@ describe('parse errors', () => {
     const deep = '('.repeat(100_000) + '1' + ')'.repeat(100_000);
     expect(failure(deep).message).toMatch(/demasiados niveles/);
     expect(failure('2' + '^2'.repeat(50_000)).message).toMatch(/demasiados niveles/);
-    expect(failure('1' + '+1'.repeat(50_000)).message).toMatch(/demasiados niveles/);
     expect(failure('-'.repeat(50_000) + '1').message).toMatch(/demasiados niveles/);
     expect(() => parseUncached('(' .repeat(MAX_NESTING / 4) + '1' + ')'.repeat(MAX_NESTING / 4))).not.toThrow();
+  });
+
+  // The limit the message names is the real one, for each kind of nesting; a flat chain is not
+  // nesting at all, however long.
+  const value = (src: string) => evaluateText(src, { W: createEmptyWorld(), sol: null, self: null });
+  const nest = (open: string, close: string, n: number) => open.repeat(n) + '1' + close.repeat(n);
+  it.each([
+    ['parentheses', (n: number) => nest('(', ')', n), 1],
+    ['1 + ( … )', (n: number) => nest('1+(', ')', n), (n: number) => n + 1],
+    ['function calls', (n: number) => nest('abs(', ')', n), 1],
+    ['unary minus', (n: number) => '-'.repeat(n) + '1', (n: number) => (n % 2 ? -1 : 1)],
+    ['powers', (n: number) => '1' + '^1'.repeat(n), 1],
+    ['ternaries', (n: number) => '1 ? '.repeat(n) + '1' + ' : 0'.repeat(n), 1],
+  ] as Array<[string, (n: number) => string, number | ((n: number) => number)]>)('%s: %i levels are accepted, one more is refused', (_k, make, expected) => {
+    const ok = make(MAX_NESTING);
+    expect(value(ok)).toBe(typeof expected === 'function' ? expected(MAX_NESTING) : expected);
+    expect(failure(make(MAX_NESTING + 1)).message).toBe('La expresión tiene demasiados niveles anidados (el máximo es 200)');
+  });
+
+  it('parses and evaluates long flat chains of any operator', () => {
+    expect(value('1' + '+1'.repeat(249))).toBe(250);
+    expect(value('1' + '+1'.repeat(50_000))).toBe(50_001);
+    expect(value('100000' + '-1'.repeat(20_000))).toBe(80_000);
+    expect(value('"a"' + ' & "b"'.repeat(10_000))).toBe('a' + 'b'.repeat(10_000));
+    expect(value('1' + ' && 1'.repeat(10_000) + ' && 0')).toBe(0);
+    expect(value('0' + ' || 0'.repeat(10_000) + ' || 2')).toBe(1);
+    expect(value('(1+2)*3' + '+(4-1)*2'.repeat(1000))).toBe(9 + 6000);
+    expect(value(nest('(', ')', 100))).toBe(1);
+  });
+
+  const literal = (v: number | string): string => {
+    if (typeof v === 'string') return JSON.stringify(v);
+    if (Number.isFinite(v)) return `(${v})`;
+    return v > 0 ? '(1/0)' : v < 0 ? '(-1/0)' : '(0/0)';
+  };
+  // `^` is left out: it groups right to left, so it never forms a long left chain.
+  it('evaluates a long chain like the same operators one at a time', () => {
+    const terms = [3, '"7"', 0, 2.5, '"a"', 1, '""', 4, 9, -2];
+    for (const op of ['+', '-', '*', '/', '%', '&', '|', '&&', '||', '=', '!=', '<', '>', '<=', '>=']) {
+      let expected = value(String(terms[0]));
+      for (const t of terms.slice(1)) expected = value(`${literal(expected)} ${op} ${t}`);
+      expect([op, value(terms.join(` ${op} `))]).toEqual([op, expected]);
+    }
   });
 });
 

@@ -160,7 +160,7 @@ describe('variables and user functions', () => {
       ev('1 + nada(1)', ctxOf(W));
       expect.unreachable();
     } catch (e) {
-      expect((e as Error).message).toBe('función desconocida: nada');
+      expect((e as Error).message).toBe('La función «nada» no existe o su event sheet no está incluida en esta hoja');
       expect((e as { at: unknown }).at).toEqual([4, 8]);
     }
   });

@@ -32,7 +32,7 @@ function checkOutcome(src: string, run: () => unknown): void {
 describe('names that are also JavaScript object members', () => {
   it.each([
     ['constructor', 'variable o expresión desconocida: constructor'],
-    ['toString(1)', 'función desconocida: toString'],
+    ['toString(1)', 'La función «toString» no existe o su event sheet no está incluida en esta hoja'],
     ['Jugador.constructor', 'Jugador no tiene la propiedad o variable «constructor»'],
     ['Jugador.__proto__.X', 'Jugador no tiene el comportamiento «__proto__»'],
     ['Tabla.constructor(1)', '«Tabla» no tiene el método «constructor». Opciones: At(), IndexOf(), Contains(), Join()'],

@@ -1,0 +1,32 @@
+// The global variables above the events: one chip per variable ("🔢 name type = value"); a click
+// opens a small form in place of the chip; "+ Variable" adds one.
+import type { Project, Variable } from '../../../doc';
+import { addVariable, editVariable } from '../model/edits';
+import type { EditCommand } from '../model/types';
+import { button, h } from './dom';
+
+export function variableBar(doc: Project, run: (cmd: EditCommand) => void): HTMLElement {
+  const bar = h('div', { class: 'es-vars' });
+  const vars = (Array.isArray(doc.vars) ? doc.vars : []).filter((v) => v && typeof v === 'object');
+  for (const v of vars) {
+    const chipEl = button(`🔢 ${v.name} ${v.type} = ${v.v}`, () => chipEl.replaceWith(form(v, run)), { class: 'es-var', title: 'Editar variable' });
+    bar.append(chipEl);
+  }
+  bar.append(button('+ Variable', () => run(addVariable())));
+  return bar;
+}
+
+function form(v: Variable, run: (cmd: EditCommand) => void): HTMLElement {
+  const name = h('input', { type: 'text', value: v.name, 'aria-label': 'Nombre de la variable' });
+  const type = h('select', { 'aria-label': 'Tipo' });
+  for (const t of ['number', 'text', 'bool']) type.append(h('option', { value: t, selected: v.type === t }, t));
+  const value = h('input', { type: 'text', value: v.v, 'aria-label': 'Valor inicial' });
+  const save = () => run(editVariable(v.id, { name: name.value, type: type.value, v: value.value }));
+  const el = h('form', { class: 'es-var-form' }, name, type, '=', value, button('Aceptar', save));
+  el.addEventListener('submit', (e) => {
+    e.preventDefault();
+    save();
+  });
+  queueMicrotask(() => name.focus());
+  return el;
+}

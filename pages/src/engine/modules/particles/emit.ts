@@ -1,0 +1,67 @@
+// Particle emitters: the particles of each `particles` instance live in this module's slot, keyed
+// by instance, and last as long as the layout's run state.
+import { slot, slotOf, type Inst, type RunState } from '../../runtime';
+
+export interface Particle {
+  x: number;
+  y: number;
+  vx: number;
+  vy: number;
+  age: number;
+}
+
+export interface Emitter {
+  ps: Particle[];
+  acc: number; // particles owed by the continuous rate
+  off: boolean; // "Apagar partículas": no continuous emission (bursts still work)
+}
+
+const EMITTERS = slot(() => new WeakMap<Inst, Emitter>());
+
+export function emitterOf(rs: RunState, inst: Inst): Emitter {
+  const all = slotOf(rs, EMITTERS);
+  let e = all.get(inst);
+  if (!e) all.set(inst, (e = { ps: [], acc: 0, off: false }));
+  return e;
+}
+
+// The particles an instance shows now (empty for one that never emitted).
+export function particlesOf(rs: RunState, inst: Inst): readonly Particle[] {
+  return slotOf(rs, EMITTERS).get(inst)?.ps ?? [];
+}
+
+// Particle effects use an unseeded generator: they are decoration and must not shift the
+// seeded sequence that game logic depends on.
+export function emitParticle(e: Emitter, inst: Inst, at?: { x: number; y: number }): void {
+  const a = (((Number(inst.angle) || 0) + (Math.random() - 0.5) * (Number(inst.spread) || 0)) * Math.PI) / 180;
+  const sp = Number(inst.speed) || 0;
+  e.ps.push({ x: at?.x ?? inst.x, y: at?.y ?? inst.y, vx: Math.cos(a) * sp, vy: Math.sin(a) * sp, age: 0 });
+}
+
+function advanceEmitter(e: Emitter, inst: Inst, dt: number): void {
+  const life = Math.max(0.05, Number(inst.life) || 1.5);
+  const g = Number(inst.gravity) || 0;
+  for (const p of e.ps) {
+    p.age += dt;
+    p.vy += g * dt;
+    p.x += p.vx * dt;
+    p.y += p.vy * dt;
+  }
+  e.ps = e.ps.filter((p) => p.age < life);
+  if (e.off) return;
+  e.acc += (Number(inst.rate) || 0) * dt;
+  const max = Number(inst.max) || 300;
+  while (e.acc >= 1) {
+    e.acc -= 1;
+    if (e.ps.length < max) emitParticle(e, inst);
+  }
+}
+
+// Particle systems advance only on enabled layers, and not while paused.
+export function advanceParticles(rs: RunState, dt: number): void {
+  const off = rs.layers.some((l) => !l.enabled) ? new Set(rs.layers.filter((l) => !l.enabled).map((l) => l.id)) : null;
+  for (const inst of rs.instances) {
+    if (inst.type !== 'particles' || inst.dead || (off && off.has(inst.layer))) continue;
+    advanceEmitter(emitterOf(rs, inst), inst, dt);
+  }
+}

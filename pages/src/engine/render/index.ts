@@ -1,0 +1,2 @@
+// Scene drawing into a canvas, shared by the player and the layout editor.
+export { drawRun, viewScale } from './draw';

@@ -1,0 +1,151 @@
+#include "relay_server.h"
+
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+
+#include "pairing_service.h"
+
+namespace voran::relay {
+
+std::optional<std::string> read_small_file(const std::string& path, std::size_t max_bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string data(max_bytes + 1, '\0');
+  in.read(data.data(), static_cast<std::streamsize>(data.size()));
+  if (in.gcount() > static_cast<std::streamsize>(max_bytes)) return std::nullopt;
+  data.resize(static_cast<std::size_t>(in.gcount()));
+  return data;
+}
+
+RelayServer::RelayServer(const Options& options, net::io_context& io, const FrameRouter& router)
+    : options_(options), io_(io), acceptor_(io) {
+  context_.router = &router;
+  context_.limits = options.limits;
+  context_.data_dir = options.data_dir;
+  context_.opened = [this](const std::shared_ptr<Peer>& peer) {
+    std::lock_guard lock(mutex_);
+    open_[peer->serial()] = peer;
+    if (stopping_) peer->close(1001);
+  };
+  context_.closed = [this](std::uint64_t serial) {
+    std::lock_guard lock(mutex_);
+    open_.erase(serial);
+  };
+}
+
+std::expected<std::uint16_t, std::string> RelayServer::listen() {
+  if (!options_.tls_cert.empty()) {
+    tls_ = std::make_unique<net::ssl::context>(net::ssl::context::tls_server);
+    beast::error_code ec;
+    tls_->set_options(net::ssl::context::default_workarounds | net::ssl::context::no_sslv2 |
+                      net::ssl::context::no_sslv3 | net::ssl::context::no_tlsv1 | net::ssl::context::no_tlsv1_1);
+    tls_->use_certificate_chain_file(options_.tls_cert, ec);
+    if (ec) return std::unexpected("no se pudo leer el certificado " + options_.tls_cert + ": " + ec.message());
+    tls_->use_private_key_file(options_.tls_key, net::ssl::context::pem, ec);
+    if (ec) return std::unexpected("no se pudo leer la clave " + options_.tls_key + ": " + ec.message());
+  }
+  beast::error_code ec;
+  auto address = net::ip::make_address(options_.bind, ec);
+  if (ec) return std::unexpected("dirección de escucha no válida: " + options_.bind);
+  tcp::endpoint endpoint(address, options_.port);
+  acceptor_.open(endpoint.protocol(), ec);
+  if (!ec) acceptor_.set_option(net::socket_base::reuse_address(true), ec);
+  if (!ec) acceptor_.bind(endpoint, ec);
+  if (!ec) acceptor_.listen(net::socket_base::max_listen_connections, ec);
+  if (ec)
+    return std::unexpected("no se pudo escuchar en " + options_.bind + ":" + std::to_string(options_.port) + ": " +
+                           ec.message());
+  accept_next();
+  return acceptor_.local_endpoint().port();
+}
+
+void RelayServer::accept_next() {
+  acceptor_.async_accept(net::make_strand(io_), [this](beast::error_code ec, tcp::socket socket) {
+    if (ec == net::error::operation_aborted) return;
+    if (!ec) on_accepted(std::move(socket));
+    accept_next();
+  });
+}
+
+void RelayServer::on_accepted(tcp::socket socket) {
+  {
+    std::lock_guard lock(mutex_);
+    if (stopping_ || open_.size() >= options_.limits.max_connections) return;  // socket closes here
+  }
+  beast::error_code ec;
+  socket.set_option(tcp::no_delay(true), ec);
+  auto remote = socket.remote_endpoint(ec);
+  std::string address = ec ? std::string("?") : remote.address().to_string();
+  if (tls_) {
+    std::make_shared<Connection<beast::ssl_stream<beast::tcp_stream>>>(context_, std::move(address),
+                                                                      std::move(socket), *tls_)
+        ->start();
+  } else {
+    std::make_shared<Connection<beast::tcp_stream>>(context_, std::move(address), std::move(socket))->start();
+  }
+}
+
+std::size_t RelayServer::connection_count() {
+  std::lock_guard lock(mutex_);
+  return open_.size();
+}
+
+void RelayServer::shut_down(std::function<void()> done) {
+  std::vector<std::shared_ptr<Peer>> peers;
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+    for (auto& [serial, weak] : open_)
+      if (auto peer = weak.lock()) peers.push_back(std::move(peer));
+  }
+  beast::error_code ignored;
+  acceptor_.close(ignored);
+  for (auto& peer : peers) peer->close(1001);
+  // Wait for the close handshakes, but not for ever: a peer that does not answer is cut off.
+  auto timer = std::make_shared<net::steady_timer>(io_);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  auto poll = std::make_shared<std::function<void()>>();
+  *poll = [this, timer, deadline, done, poll] {
+    if (connection_count() == 0 || std::chrono::steady_clock::now() >= deadline) {
+      done();
+      *poll = nullptr;  // breaks the self-reference
+      return;
+    }
+    timer->expires_after(std::chrono::milliseconds(20));
+    timer->async_wait([poll](beast::error_code) {
+      if (*poll) (*poll)();
+    });
+  };
+  (*poll)();
+}
+
+int run_relay(const Options& options) {
+  net::io_context io;
+  auto pairing = std::make_shared<PairingService>(options.limits, nullptr);
+  FrameRouter router;
+  router.add(pairing);
+  RelayServer server(options, io, router);
+  auto port = server.listen();
+  if (!port) {
+    std::cerr << "voran-relay: " << port.error() << "\n";
+    return 1;
+  }
+
+  net::signal_set signals(io, SIGTERM, SIGINT);
+  signals.async_wait([&](beast::error_code, int) { server.shut_down([&] { io.stop(); }); });
+  std::cout << "ready" << std::endl;
+
+  const int thread_count =
+      options.threads > 0 ? options.threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  std::vector<std::thread> threads;
+  for (int i = 1; i < thread_count; ++i) threads.emplace_back([&io] { io.run(); });
+  io.run();
+  for (auto& thread : threads) thread.join();
+  return 0;
+}
+
+}  // namespace voran::relay
