@@ -1,9 +1,8 @@
-import { beforeAll, describe, expect, it } from 'vitest';
-import { gzipSync } from 'node:zlib';
+import { describe, expect, it } from 'vitest';
 import { MAX_ARCHIVE_SIZE, MAX_ENTRY_SIZE } from '../../src/launcher/update/constants';
 import { checkEntry, gunzipInto, verifyPackage } from '../../src/launcher/update/package';
 import { readTar, TarWalk } from '../../src/launcher/update/tar';
-import { concat, gzip, page, sha256, tar, tarHeader } from './fixtures';
+import { concat, gzip, gzipRepeating, page, sha256, tar, tarHeader } from './fixtures';
 
 const text = (b: Uint8Array | undefined) => new TextDecoder().decode(b);
 
@@ -144,21 +143,16 @@ describe('package verification order', () => {
   });
 });
 
-describe('gzip bombs', { timeout: 20_000 }, () => {
-  // A signed package of a few hundred KiB whose tar unpacks to far more than any entry page.
-  const zeros = (n: number) => new Uint8Array(n);
+describe('gzip bombs', { timeout: 30_000 }, () => {
+  const MiB = 1024 * 1024;
+  const zeroMiB = new Uint8Array(MiB);
+  const none = new Uint8Array(0);
   const signed = (pkg: Uint8Array) => ({ productId: 'engine', version: '2.0.0', size: pkg.length, sha256: sha256(pkg) });
-  const bombOf = (archiveHead: Uint8Array, bytes: number) =>
-    new Uint8Array(gzipSync(concat([archiveHead, zeros(bytes)]), { level: 1 }));
-  const manyMiB = MAX_ARCHIVE_SIZE + 32 * 1024 * 1024;
-  let bomb: Uint8Array;
-  beforeAll(() => {
-    // An ignored side entry larger than the limit: a plain walk would unpack all of it.
-    bomb = bombOf(tarHeader('junk', manyMiB.toString(8)), manyMiB);
-  });
+  // An ignored side entry of 1 GiB of zeros in a package of about 1 MiB: a plain walk unpacks it all.
+  const bomb = gzipRepeating(tarHeader('junk', (1024 * MiB).toString(8)), zeroMiB, 1024, none);
 
   it('stops decompressing once the output passes what a package can hold', async () => {
-    expect(bomb.length).toBeLessThan(1024 * 1024);
+    expect(bomb.length).toBeLessThan(2 * MiB);
     await expect(verifyPackage(bomb, signed(bomb))).rejects.toThrow('Paquete dañado');
     let handed = 0;
     await expect(gunzipInto(bomb, (c) => void (handed += c.length), MAX_ARCHIVE_SIZE)).rejects.toThrow('Paquete dañado');
@@ -167,13 +161,22 @@ describe('gzip bombs', { timeout: 20_000 }, () => {
 
   it('refuses an entry page announced larger than the native side takes, before holding it', async () => {
     // The whole archive stays under the output limit: only the entry's own size gives it away.
-    const oversized = bombOf(tarHeader('Voran_Engine.html', (MAX_ENTRY_SIZE + 1).toString(8)), MAX_ENTRY_SIZE + 1);
+    const header = tarHeader('Voran_Engine.html', (MAX_ENTRY_SIZE + 1).toString(8));
+    const oversized = gzipRepeating(header, zeroMiB, MAX_ENTRY_SIZE / MiB, new Uint8Array(1024));
     await expect(verifyPackage(oversized, signed(oversized))).rejects.toThrow('Paquete dañado');
   });
 
-  it('takes an entry page of the largest size the native side accepts', { timeout: 30_000 }, async () => {
-    const big = page('2.0.0', MAX_ENTRY_SIZE);
-    const pkg = new Uint8Array(gzipSync(tar([{ name: 'Voran_Engine.html', data: big }]), { level: 1 }));
+  it('takes an entry page of the largest size the native side accepts', async () => {
+    const head = new TextEncoder().encode(page('2.0.0', 0).replace('</body></html>', ''));
+    const tail = new TextEncoder().encode('</body></html>');
+    const fill = MAX_ENTRY_SIZE - head.length - tail.length;
+    const xs = new Uint8Array(MiB).fill(0x78);
+    const pkg = gzipRepeating(
+      concat([tarHeader('Voran_Engine.html', MAX_ENTRY_SIZE.toString(8)), head]),
+      xs,
+      Math.floor(fill / MiB),
+      concat([xs.subarray(0, fill % MiB), tail, new Uint8Array(1024)]),
+    );
     expect(await verifyPackage(pkg, signed(pkg))).toHaveLength(MAX_ENTRY_SIZE);
   });
 
