@@ -76,7 +76,7 @@ CommandResult CommandBridge::dispatch(std::string_view command, const CommandReq
     InstallRequest install{header(request, "x-vl-id"), header(request, "x-vl-ver"),
                            request.args ? std::nullopt : request.body};
     auto installed = commands_.install_product(install);
-    if (!installed) return CommandResult::rejection(installed.error());
+    if (!installed) return CommandResult::rejection(installed.error().message());
     return CommandResult::answer(*installed);
   }
   return CommandResult::rejection("La orden " + std::string(command) + " no existe.");

@@ -15,8 +15,10 @@
 #include "header_value.h"
 #include "launcher_setup.h"
 #include "name_cleaning.h"
+#include "os/file_read.h"
 #include "project_backups.h"
 #include "project_file_json.h"
+#include "project_save.h"
 #include "request_body.h"
 #include "request_gate.h"
 #include "response_writer.h"
@@ -76,33 +78,6 @@ void answer_body_failure(httplib::Response& response, BodyReadError failure) {
   answer(response, failure == BodyReadError::TooLarge ? 413 : 400, kBodyUnusable);
 }
 
-// Reads a file whole (the measured size is only a hint: the file may change meanwhile). The
-// error is the system's description, or empty when the file grew past the size limit.
-std::expected<std::string, std::string> read_whole_file(const fs::path& file, size_t size_hint) {
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::unexpected(std::string(std::strerror(errno)));
-  std::string bytes;
-  bytes.reserve(std::min<size_t>(size_hint, kProjectSizeLimit));
-  char chunk[1 << 16];
-  for (;;) {
-    const ssize_t n = ::read(fd, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int error = errno;
-      ::close(fd);
-      return std::unexpected(std::string(std::strerror(error)));
-    }
-    if (n == 0) break;
-    if (bytes.size() + static_cast<size_t>(n) > kProjectSizeLimit) {
-      ::close(fd);
-      return std::unexpected(std::string());
-    }
-    bytes.append(chunk, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  return bytes;
-}
-
 bool is_existing_folder(const fs::path& folder) {
   std::error_code error;
   return fs::is_directory(folder, error);
@@ -143,14 +118,19 @@ void ProjectFileApi::save(const httplib::Request& request, httplib::Response& re
   }
   const bool backup = flag_is_set(request, "x-vl-bk");
   const std::string stamp = header_text(request, "x-vl-stamp");
-  auto body = read_project_body(request, reader);
-  if (!body) return answer_body_failure(response, body.error());
-
   const fs::path file = native_path_of(path);
+  // The body goes to the temporary file as it arrives; the project itself changes only at the
+  // rename below, after the whole body came and the backup of the old bytes was made.
+  StreamedSave writer(file);
+  auto body = stream_body(request, reader, kProjectSizeLimit, [&](std::string_view piece) { writer.take(piece); });
+  if (!body) {
+    writer.abandon();
+    return answer_body_failure(response, body.error());
+  }
   // A backup that cannot be made must not cost the user the save itself.
   if (backup) (void)make_backup(file, stamp);
-  if (auto written = atomic_write(file, *body); !written) {
-    return answer(response, 500, std::string(kWriteFailed) + written.error());
+  if (auto written = writer.finish(); !written) {
+    return answer(response, 500, std::string(kWriteFailed) + written.error().message());
   }
   // The Recent List keeps the spelling of the file actually written, so that the next start
   // finds the same file whatever separators the page used.
@@ -182,7 +162,7 @@ void ProjectFileApi::save_as(const httplib::Request& request, httplib::Response&
   const std::string path = display_text(file);
   if (has_parent_component(path)) return answer(response, 400, kPathNotValid);
   if (auto written = atomic_write(file, *body); !written) {
-    return answer(response, 500, std::string(kWriteFailed) + written.error());
+    return answer(response, 500, std::string(kWriteFailed) + written.error().message());
   }
   remember_dialog_folder(file);
   state_->touch_recent(path);
@@ -216,10 +196,11 @@ void ProjectFileApi::read(const httplib::Request& request, httplib::Response& re
   if (!S_ISREG(info.st_mode) || static_cast<std::uint64_t>(info.st_size) > kProjectSizeLimit) {
     return answer(response, 413, kFileTooLarge);
   }
-  auto bytes = read_whole_file(file, static_cast<size_t>(info.st_size));
+  // The file may grow between the look above and the read: the read keeps to the limit itself.
+  auto bytes = os::read_file(file, kProjectSizeLimit);
   if (!bytes) {
-    if (bytes.error().empty()) return answer(response, 413, kFileTooLarge);
-    return answer(response, 500, std::string(kReadFailed) + bytes.error());
+    if (bytes.error().code() == FailureCode::TooLarge) return answer(response, 413, kFileTooLarge);
+    return answer(response, 500, std::string(kReadFailed) + bytes.error().message());
   }
   write_response(response, 200, std::move(*bytes), kTextPlainUtf8);
 }
@@ -245,7 +226,7 @@ void ProjectFileApi::remove(const httplib::Request& request, httplib::Response& 
   }
   const bool with_backups = flag_is_set(request, "x-vl-bk");
   if (auto removed = delete_with_backups(native_path_of(path), with_backups); !removed) {
-    return answer(response, 500, std::string(kDeleteFailed) + removed.error());
+    return answer(response, 500, std::string(kDeleteFailed) + removed.error().message());
   }
   state_->forget(path);
   write_ok(response);

@@ -10,6 +10,7 @@
 
 #include "catalog.h"
 #include "launcher_state.h"
+#include "os/atomic_file.h"
 #include "version_rule.h"
 
 namespace voran {
@@ -22,46 +23,16 @@ std::string header_text(const std::optional<std::string>& value) {
   return clean ? *value : std::string{};
 }
 
-std::string os_error(int code) { return std::error_code(code, std::generic_category()).message(); }
-
-// Writes all of `bytes` to `path` (created or truncated) and flushes it to disk.
-std::expected<void, std::string> write_file(const std::filesystem::path& path,
-                                            const std::string& bytes) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return std::unexpected(os_error(errno));
-  std::size_t written = 0;
-  while (written < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      int code = n < 0 ? errno : EIO;
-      ::close(fd);
-      return std::unexpected(os_error(code));
-    }
-    written += static_cast<std::size_t>(n);
-  }
-  // The page becomes active right after: it must be on disk before the state names it.
-  if (::fsync(fd) != 0) {
-    int code = errno;
-    ::close(fd);
-    return std::unexpected(os_error(code));
-  }
-  if (::close(fd) != 0) return std::unexpected(os_error(errno));
-  return {};
-}
-
-std::expected<void, std::string> store_page(const std::filesystem::path& folder,
-                                            const CatalogEntry& product, const std::string& body) {
+// The page becomes active right after: it is flushed to the disk under "{entry}.part" (created
+// or truncated) and renamed, before the state names it.
+Result<void> store_page(const std::filesystem::path& folder, const CatalogEntry& product, const std::string& body) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
-  if (error) return std::unexpected(error.message());
+  if (error) return fail(FailureCode::System, error.message());
   auto target = folder / std::string(product.entry_file);
   auto part = target;
   part += ".part";
-  if (auto written = write_file(part, body); !written) return written;
-  std::filesystem::rename(part, target, error);
-  if (error) return std::unexpected(error.message());
-  return {};
+  return os::replace_file_atomically(target, part, body, os::TemporaryOpening::Truncate);
 }
 
 // Removes version folders other than the new and the previous one; anything else stays.
@@ -83,37 +54,36 @@ void remove_older_versions(const std::filesystem::path& product_folder, const st
 
 }  // namespace
 
-std::expected<std::string, std::string> install_product(Shell& shell,
-                                                        const std::filesystem::path& products,
-                                                        const InstallRequest& request) {
+Result<std::string> install_product(Shell& shell, const std::filesystem::path& products,
+                                    const InstallRequest& request) {
   const CatalogEntry* product = find_product(header_text(request.id_header));
-  if (!product) return std::unexpected("Producto desconocido");
+  if (!product) return fail(FailureCode::NotFound, "Producto desconocido");
   auto version = header_text(request.version_header);
   auto fresh = parse_version(version);
-  if (!fresh) return std::unexpected("Versión no válida");
+  if (!fresh) return fail(FailureCode::Invalid, "Versión no válida");
   if (shell.window_exists(std::string(product->id))) {
-    return std::unexpected(std::string(product->name) +
-                           " está abierto; se actualizará cuando lo cierres.");
+    return fail(FailureCode::Unavailable,
+                std::string(product->name) + " está abierto; se actualizará cuando lo cierres.");
   }
-  if (!request.body) return std::unexpected("Faltan los datos de la actualización");
+  if (!request.body) return fail(FailureCode::Invalid, "Faltan los datos de la actualización");
   auto size = request.body->size();
   if (size < kMinInstallSize || size > kMaxInstallSize) {
-    return std::unexpected("El archivo de la actualización tiene un tamaño no válido");
+    return fail(FailureCode::Invalid, "El archivo de la actualización tiene un tamaño no válido");
   }
   auto installed = active_version(products, product->id);
   if (installed && !(*fresh > *parse_version(*installed))) {
-    return std::unexpected("La versión " + version + " no es más nueva que la instalada (" +
-                           *installed + ")");
+    return fail(FailureCode::Invalid,
+                "La versión " + version + " no es más nueva que la instalada (" + *installed + ")");
   }
 
   auto product_folder = products / std::string(product->id);
   if (auto stored = store_page(product_folder / version, *product, *request.body); !stored) {
-    return std::unexpected("No se pudo guardar la actualización: " + stored.error());
+    return fail(stored.error().with_prefix("No se pudo guardar la actualización: "));
   }
   auto state = load_launcher_state(products);
   state[std::string(product->id)] = version;
   if (auto saved = save_launcher_state(products, state); !saved) {
-    return std::unexpected("No se pudo activar la actualización: " + saved.error());
+    return fail(saved.error().with_prefix("No se pudo activar la actualización: "));
   }
   remove_older_versions(product_folder, version, installed);
   return version;

@@ -8,10 +8,11 @@
 #pragma once
 
 #include <cstddef>
-#include <expected>
 #include <filesystem>
 #include <optional>
 #include <string>
+
+#include "failure.h"
 
 #include "shell/shell.h"
 
@@ -27,8 +28,7 @@ struct InstallRequest {
 };
 
 // The installed version, or the Spanish message.
-std::expected<std::string, std::string> install_product(Shell& shell,
-                                                        const std::filesystem::path& products_folder,
-                                                        const InstallRequest& request);
+Result<std::string> install_product(Shell& shell, const std::filesystem::path& products_folder,
+                                    const InstallRequest& request);
 
 }  // namespace voran

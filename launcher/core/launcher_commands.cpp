@@ -45,8 +45,7 @@ std::expected<void, std::string> LauncherCommands::launch_product(std::string_vi
   return windows_.launch(id);
 }
 
-std::expected<std::string, std::string> LauncherCommands::install_product(
-    const InstallRequest& request) {
+Result<std::string> LauncherCommands::install_product(const InstallRequest& request) {
   return voran::install_product(shell_, config_.folders.products, request);
 }
 

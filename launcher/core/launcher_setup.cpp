@@ -74,7 +74,7 @@ std::expected<std::unique_ptr<LauncherRuntime>, std::string> run_setup(const Set
   fs::create_directories(run->folders.products, ec);
   if (ec) return std::unexpected(run->folders.products.string() + ": " + ec.message());
   if (auto seeded = seed_built_in_pages(run->folders.products); !seeded)
-    return std::unexpected(seeded.error());
+    return std::unexpected(seeded.error().message());
 
   // 4-6: shared records and user folders.
   run->errors = std::make_shared<ProductErrorTable>();

@@ -1,7 +1,8 @@
 #include "launcher_state.h"
 
 #include "version_rule.h"
-#include "whole_file.h"
+#include "os/atomic_file.h"
+#include "os/file_read.h"
 
 namespace voran {
 
@@ -17,7 +18,7 @@ constexpr int kMaxStateDepth = 128;
 }  // namespace
 
 nlohmann::json load_launcher_state(const fs::path& products_folder) {
-  auto text = read_whole_file(products_folder / "state.json");
+  auto text = os::read_file(products_folder / "state.json");
   if (!text) return nlohmann::json::object();
   bool too_deep = false;
   auto watch_depth = [&too_deep](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
@@ -38,17 +39,12 @@ std::string serialise_launcher_state(const nlohmann::json& state) {
   return state.dump(2);
 }
 
-std::expected<void, std::string> save_launcher_state(const fs::path& products_folder,
-                                                     const nlohmann::json& state) {
+Result<void> save_launcher_state(const fs::path& products_folder, const nlohmann::json& state) {
   std::error_code ec;
   fs::create_directories(products_folder, ec);
-  if (ec) return std::unexpected(ec.message());
-  const auto temporary = products_folder / "state.json.tmp";
-  if (auto written = write_whole_file(temporary, serialise_launcher_state(state)); !written)
-    return std::unexpected(written.error().message());
-  fs::rename(temporary, products_folder / "state.json", ec);
-  if (ec) return std::unexpected(ec.message());
-  return {};
+  if (ec) return fail(FailureCode::System, ec.message());
+  return os::replace_file_atomically(products_folder / "state.json", products_folder / "state.json.tmp",
+                                     serialise_launcher_state(state), os::TemporaryOpening::Truncate);
 }
 
 std::optional<std::string> active_version_in(const nlohmann::json& state, std::string_view id) {

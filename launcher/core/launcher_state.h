@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "catalog.h"
+#include "failure.h"
 
 namespace voran {
 
@@ -25,10 +26,9 @@ nlohmann::json load_launcher_state(const std::filesystem::path& products_folder)
 // when empty.
 std::string serialise_launcher_state(const nlohmann::json& state);
 
-// Creates the products folder, writes `state.json.tmp`, renames it over `state.json`.
-// The error is the file system's description.
-std::expected<void, std::string> save_launcher_state(const std::filesystem::path& products_folder,
-                                                     const nlohmann::json& state);
+// Creates the products folder, writes `state.json.tmp` (created or truncated), flushes it and
+// renames it over `state.json`. The failure's message is the file system's description.
+Result<void> save_launcher_state(const std::filesystem::path& products_folder, const nlohmann::json& state);
 
 // The member named `id` when it is a string that follows the Version Rule.
 std::optional<std::string> active_version_in(const nlohmann::json& state, std::string_view id);

@@ -3,7 +3,8 @@
 #include "catalog.h"
 #include "launcher_state.h"
 #include "version_rule.h"
-#include "whole_file.h"
+#include "os/file_read.h"
+#include "os/file_write.h"
 
 namespace voran {
 
@@ -11,35 +12,34 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string describe(const fs::path& path, const std::error_code& ec) {
-  return path.string() + ": " + ec.message();
+Failure describe(const fs::path& path, const std::error_code& ec) {
+  return Failure(FailureCode::System, path.string() + ": " + ec.message());
 }
 
+Failure describe(const fs::path& path, const Failure& failure) { return failure.with_prefix(path.string() + ": "); }
+
 // Rewrites the page when its bytes differ from the compiled-in ones (or cannot be read).
-std::expected<void, std::string> repair_if_damaged(const fs::path& page, std::string_view bytes) {
-  auto current = read_whole_file(page);
+Result<void> repair_if_damaged(const fs::path& page, std::string_view bytes) {
+  // A page much larger than the compiled-in one is damaged anyway: no need to read all of it.
+  auto current = os::read_file(page, bytes.size());
   if (current && *current == bytes) return {};
-  if (auto written = write_whole_file(page, bytes); !written)
-    return std::unexpected(describe(page, written.error()));
+  if (auto written = os::write_file(page, bytes); !written) return fail(describe(page, written.error()));
   return {};
 }
 
-std::expected<void, std::string> install_built_in(const fs::path& products_folder,
-                                                  const CatalogEntry& product,
-                                                  nlohmann::json& state) {
+Result<void> install_built_in(const fs::path& products_folder, const CatalogEntry& product,
+                              nlohmann::json& state) {
   const auto folder = products_folder / product.id / product.version;
   std::error_code ec;
   fs::create_directories(folder, ec);
-  if (ec) return std::unexpected(describe(folder, ec));
+  if (ec) return fail(describe(folder, ec));
   const auto page = folder / product.entry_file;
-  if (auto written = write_whole_file(page, product.page); !written)
-    return std::unexpected(describe(page, written.error()));
+  if (auto written = os::write_file(page, product.page); !written) return fail(describe(page, written.error()));
   state[std::string(product.id)] = std::string(product.version);
   return {};
 }
 
-std::expected<void, std::string> seed_product(const fs::path& products_folder,
-                                              const CatalogEntry& product, nlohmann::json& state) {
+Result<void> seed_product(const fs::path& products_folder, const CatalogEntry& product, nlohmann::json& state) {
   const auto built_in = *parse_version(product.version);
   if (auto active = active_version_in(state, product.id)) {
     const auto page = version_page_path(products_folder, product, *active);
@@ -56,7 +56,7 @@ std::expected<void, std::string> seed_product(const fs::path& products_folder,
 
 }  // namespace
 
-std::expected<void, std::string> seed_built_in_pages(const fs::path& products_folder) {
+Result<void> seed_built_in_pages(const fs::path& products_folder) {
   auto state = load_launcher_state(products_folder);
   for (const auto& product : product_catalog()) {
     if (auto seeded = seed_product(products_folder, product, state); !seeded) return seeded;

@@ -5,7 +5,7 @@
 // vanished falls back to the built-in version. Nothing is ever deleted.
 #pragma once
 
-#include <expected>
+#include "failure.h"
 #include <filesystem>
 #include <string>
 
@@ -13,6 +13,6 @@ namespace voran {
 
 // Any failure to read, write or save what is needed is returned as the file system's error
 // description (start-up ends with it).
-std::expected<void, std::string> seed_built_in_pages(const std::filesystem::path& products_folder);
+Result<void> seed_built_in_pages(const std::filesystem::path& products_folder);
 
 }  // namespace voran

@@ -6,7 +6,7 @@
 
 #include "launcher_state.h"
 #include "response_writer.h"
-#include "whole_file.h"
+#include "os/file_read.h"
 
 namespace voran {
 
@@ -77,7 +77,7 @@ void serve_page_or_asset(std::string_view method, std::string_view path,
   }
   auto version = active_version(products_folder, product.id);
   if (!version) return write_refusal(response, 404);
-  auto bytes = read_whole_file(products_folder / product.id / *version / name);
+  auto bytes = os::read_file(products_folder / product.id / *version / name);
   if (!bytes) return write_refusal(response, 404);
   write_response(response, 200, std::move(*bytes), content_type_for(name));
 }

@@ -10,6 +10,10 @@
 
 #include "fs_paths.h"
 #include "fs_text.h"
+#include "os/atomic_file.h"
+#include "os/real_folder.h"
+#include "os/stale_temporaries.h"
+#include "os/system_failure.h"
 
 namespace voran {
 namespace fs = std::filesystem;
@@ -68,26 +72,29 @@ bool is_backup_of(std::string_view file_name, std::string_view stem) {
   return is_backup_stamp(file_name.substr(prefix.size(), 19));
 }
 
-std::expected<void, std::string> make_backup(const fs::path& project, std::string_view stamp) {
+Result<void> make_backup(const fs::path& project, std::string_view stamp) {
   const std::string stem = native_stem(project);
   if (stem.empty()) return {};
   struct stat info {};
   if (::stat(project.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
-  if (!project.has_parent_path()) return std::unexpected(std::string("sin carpeta"));
+  if (!project.has_parent_path()) return fail(FailureCode::NotFound, "sin carpeta");
 
   const fs::path folder = backups_folder_of(project);
   std::error_code error;
   fs::create_directories(folder, error);
-  if (error) return std::unexpected(error.message());
+  if (error) return fail(FailureCode::System, error.message());
+  if (!os::is_real_folder(folder)) return fail(os::system_failure(ENOTDIR));
 
   const std::string used_stamp =
       is_backup_stamp(stamp) ? std::string(stamp) : backup_stamp_utc(std::chrono::system_clock::now());
   const fs::path backup = folder / (stem + " - " + used_stamp + ".vrn");
-  // A file of that name is replaced, never written through: a link standing there must not
-  // carry the copy to wherever it points.
-  fs::remove(backup, error);
-  if (!error) fs::copy_file(project, backup, error);
-  if (error) return std::unexpected(error.message());
+  // Copies cut short by a killed launcher are removed before this stem gets a new one.
+  os::remove_stale_temporaries(folder, [&](std::string_view base) { return is_backup_of(base, stem); });
+  // A file of that name is replaced by the rename, never written through: a link standing there
+  // does not carry the copy to wherever it points.
+  if (auto copied = os::copy_file_atomically(project, backup, os::process_temporary_path(backup)); !copied) {
+    return copied;
+  }
   rotate_backups(folder, stem);
   return {};
 }
@@ -95,6 +102,7 @@ std::expected<void, std::string> make_backup(const fs::path& project, std::strin
 std::vector<ProjectFileEntry> list_backups(const fs::path& project) {
   const std::string stem = utf8_lossy(native_stem(project));
   if (stem.empty() || !project.has_parent_path()) return {};
+  if (!os::is_real_folder(backups_folder_of(project))) return {};
   std::vector<ProjectFileEntry> backups;
   for (auto& entry : scan_folder(backups_folder_of(project))) {
     if (is_backup_of(entry.name + ".vrn", stem)) backups.push_back(std::move(entry));
@@ -104,10 +112,10 @@ std::vector<ProjectFileEntry> list_backups(const fs::path& project) {
   return backups;
 }
 
-std::expected<void, std::string> delete_with_backups(const fs::path& project, bool with_backups) {
+Result<void> delete_with_backups(const fs::path& project, bool with_backups) {
   struct stat info {};
   if (::lstat(project.c_str(), &info) == 0) {
-    if (::unlink(project.c_str()) != 0) return std::unexpected(std::string(std::strerror(errno)));
+    if (::unlink(project.c_str()) != 0) return fail(os::last_system_failure());
   }
   if (!with_backups) return {};
   std::error_code error;

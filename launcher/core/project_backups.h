@@ -3,12 +3,12 @@
 #pragma once
 
 #include <chrono>
-#include <expected>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "failure.h"
 #include "folder_scan.h"
 
 namespace voran {
@@ -29,13 +29,16 @@ bool is_backup_of(std::string_view file_name, std::string_view stem);
 // Copies the project to its backups folder under the given stamp (or the current UTC time when
 // the stamp is not of the stamp form), then keeps only the 20 newest backups of this project.
 // A path without a stem, or that is not an existing regular file, makes no backup and succeeds.
-std::expected<void, std::string> make_backup(const std::filesystem::path& project, std::string_view stamp);
+// The copy is written like a project (temporary file, flush, rename): a launcher killed during
+// it leaves no short backup, and its temporary file is removed by the next backup of the stem.
+// A `backups` that is not a real folder (a link planted there) is never followed: no backup.
+Result<void> make_backup(const std::filesystem::path& project, std::string_view stamp);
 
-// The project's backups, newest first.
+// The project's backups, newest first; none when `backups` is not a real folder.
 std::vector<ProjectFileEntry> list_backups(const std::filesystem::path& project);
 
 // Removes the project file and, when asked, its backups (and the backups folder when that is
 // then empty). A project file that is already gone is not a failure.
-std::expected<void, std::string> delete_with_backups(const std::filesystem::path& project, bool with_backups);
+Result<void> delete_with_backups(const std::filesystem::path& project, bool with_backups);
 
 }  // namespace voran

@@ -1,9 +1,7 @@
 #include "recent_list.h"
 
-#include <fstream>
-#include <iterator>
-
 #include "fs_text.h"
+#include "os/file_read.h"
 
 namespace voran {
 namespace {
@@ -47,11 +45,9 @@ std::string format_recent_list(const std::vector<std::string>& entries) {
 }
 
 std::vector<std::string> load_recent_list(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return {};
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return {};
-  return parse_recent_list(text);
+  auto text = os::read_file(file);
+  if (!text) return {};
+  return parse_recent_list(*text);
 }
 
 }  // namespace voran

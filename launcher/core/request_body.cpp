@@ -42,6 +42,30 @@ bool declares_body(const httplib::Request& request) {
   return length && *length > 0;
 }
 
+std::expected<std::uint64_t, BodyReadError> stream_body(const httplib::Request& request,
+                                                        const httplib::ContentReader& reader, std::uint64_t limit,
+                                                        const std::function<void(std::string_view)>& sink) {
+  if (has_unreadable_length(request)) return std::unexpected(BodyReadError::ReadFailed);
+  if (!declares_body(request)) return 0;
+  if (auto length = declared_length(request); length && *length > limit) {
+    return std::unexpected(BodyReadError::TooLarge);
+  }
+  std::uint64_t received = 0;
+  bool too_large = false;
+  bool complete = reader([&](const char* data, std::size_t size) {
+    if (received + size > limit) {
+      too_large = true;
+      return false;
+    }
+    received += size;
+    sink(std::string_view(data, size));
+    return true;
+  });
+  if (too_large) return std::unexpected(BodyReadError::TooLarge);
+  if (!complete) return std::unexpected(BodyReadError::ReadFailed);
+  return received;
+}
+
 std::expected<std::string, BodyReadError> read_body(const httplib::Request& request,
                                                     const httplib::ContentReader& reader,
                                                     std::size_t limit, std::size_t reserve_cap) {

@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include <httplib.h>
 
@@ -24,6 +26,14 @@ std::optional<std::uint64_t> declared_length(const httplib::Request& request);
 bool declares_body(const httplib::Request& request);
 
 enum class BodyReadError { TooLarge, ReadFailed };
+
+// Hands the body to `sink` piece by piece as it arrives, with the checks of read_body: a
+// declared length above `limit` is TooLarge before anything is read, a body running past the
+// limit is TooLarge as soon as it does (the piece that crosses it never reaches the sink), and a
+// body that ends early or cannot be read is ReadFailed. Returns the number of bytes received.
+std::expected<std::uint64_t, BodyReadError> stream_body(const httplib::Request& request,
+                                                        const httplib::ContentReader& reader, std::uint64_t limit,
+                                                        const std::function<void(std::string_view)>& sink);
 
 // Reads at most `limit` bytes (a longer body is TooLarge), reserving the declared length up to
 // `reserve_cap` in advance. A Content-Length that is not a number is ReadFailed.

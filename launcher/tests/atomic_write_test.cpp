@@ -2,6 +2,8 @@
 // to the writer.
 #include "atomic_write.h"
 
+#include "os/atomic_file.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -50,7 +52,8 @@ TEST(AtomicWrite, WriterDyingBeforeTheRenameLeavesTheOldFile) {
   write_text_file(target, "viejo");
   const int status = in_child([&] {
     // Everything up to the rename, then the process ends as if killed.
-    if (!write_temporary_file(target, std::string(1 << 20, 'n'))) ::_exit(3);
+    auto file = os::AtomicFile::create(target, atomic_temporary_path(target));
+    if (!file || !file->append(std::string(1 << 20, 'n'))) ::_exit(3);
     ::_exit(0);
   });
   ASSERT_EQ(status, 0);
@@ -84,7 +87,7 @@ TEST(AtomicWrite, FailingWriteReportsTheErrorAndKeepsTheTarget) {
     ::setrlimit(RLIMIT_FSIZE, &limit);
     auto result = atomic_write(target, std::string(100000, 'n'));
     if (result.has_value()) ::_exit(2);
-    if (result.error() != "File too large") ::_exit(3);
+    if (result.error().message() != "File too large") ::_exit(3);
     if (fs::exists(atomic_temporary_path(target))) ::_exit(4);
     ::_exit(0);
   });
@@ -96,12 +99,12 @@ TEST(AtomicWrite, ImpossibleTargetsFailWithTheSystemsDescription) {
   ScratchFolder dir;
   auto missing_folder = atomic_write(dir / "no" / "juego.vrn", "x");
   ASSERT_FALSE(missing_folder.has_value());
-  EXPECT_EQ(missing_folder.error(), "No such file or directory");
+  EXPECT_EQ(missing_folder.error().message(), "No such file or directory");
 
   fs::create_directories(dir / "carpeta.vrn" / "dentro");
   auto over_folder = atomic_write(dir / "carpeta.vrn", "x");
   ASSERT_FALSE(over_folder.has_value());
-  EXPECT_EQ(over_folder.error(), "Is a directory");
+  EXPECT_EQ(over_folder.error().message(), "Is a directory");
   EXPECT_TRUE(fs::is_directory(dir / "carpeta.vrn" / "dentro"));
   EXPECT_FALSE(fs::exists(atomic_temporary_path(dir / "carpeta.vrn")));
 }

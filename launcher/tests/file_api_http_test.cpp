@@ -296,6 +296,34 @@ TEST_F(FileApiHttpTest, BodiesOverTheLimitAreRefusedBeforeReading) {
   EXPECT_EQ(shell.dialogs().size(), dialogs_before);
 }
 
+TEST_F(FileApiHttpTest, SavesOfOnePathAtOnceAllLandWholeAndOkMeansOnDisk) {
+  const auto file = projects / "juego.vrn";
+  write_text_file(file, "v0");
+  open_through_dialog(file);
+  for (int round = 0; round < 10; ++round) {
+    std::vector<std::future<Answer>> saves;
+    for (int w = 0; w < 4; ++w) {
+      saves.push_back(std::async(std::launch::async, [&, w] {
+        return post_path("save", file.string(), {{"x-vl-bk", "1"}}, std::string(200'000 + w, char('a' + w)));
+      }));
+    }
+    for (auto& save : saves) EXPECT_EQ(save.get().status, 200) << "round " << round;
+    const std::string now = read_text_file(file);
+    ASSERT_GE(now.size(), 200'000u);
+    const std::size_t w = now.size() - 200'000;
+    EXPECT_EQ(now, std::string(200'000 + w, char('a' + w))) << "round " << round;
+  }
+  for (const auto& entry : fs::directory_iterator(projects)) {
+    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+  }
+  // A body cut short leaves neither a changed project nor a temporary file behind.
+  const std::string before = read_text_file(file);
+  EXPECT_TRUE(send_declared_length_only("save", file.string(), 1 << 20, std::string(70'000, 'z'))
+                  .starts_with("HTTP/1.1 400"));
+  EXPECT_EQ(read_text_file(file), before);
+  EXPECT_FALSE(fs::exists(file.string() + ".tmp" + std::to_string(::getpid())));
+}
+
 TEST_F(FileApiHttpTest, ASaveReadsTheLengthLikeTheLibraryAndNeverTakesAnUnreadableOneAsEmpty) {
   const auto file = projects / "juego.vrn";
   write_text_file(file, "v0");

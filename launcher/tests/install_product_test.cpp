@@ -21,13 +21,13 @@ class InstallProductTest : public ::testing::Test {
  protected:
   std::filesystem::path products() const { return scratch_ / "products"; }
 
-  std::expected<std::string, std::string> install(std::optional<std::string> id,
+  Result<std::string> install(std::optional<std::string> id,
                                                   std::optional<std::string> version,
                                                   std::optional<std::string> body) {
     return install_product(shell_, products(), InstallRequest{std::move(id), std::move(version),
                                                               std::move(body)});
   }
-  std::expected<std::string, std::string> install(const std::string& version,
+  Result<std::string> install(const std::string& version,
                                                   std::size_t size = 2048) {
     return install("engine", version, page(size));
   }
@@ -75,7 +75,7 @@ TEST_F(InstallProductTest, RefusalsNameTheFirstFailingCheckAndWriteNothing) {
   for (const auto& c : cases) {
     auto result = install(c.id, c.version, c.body);
     ASSERT_FALSE(result) << c.message;
-    EXPECT_EQ(result.error(), c.message);
+    EXPECT_EQ(result.error().message(), c.message);
   }
   EXPECT_EQ(read_text_file(products() / "state.json"), before);
   EXPECT_FALSE(std::filesystem::exists(products() / "engine"));
@@ -140,8 +140,8 @@ TEST_F(InstallProductTest, AFailedWriteReportsTheFileSystemErrorAndKeepsTheOldVe
     }
     auto result = install("1.0.1");
     ASSERT_FALSE(result) << c.blocker;
-    EXPECT_THAT(result.error(), ::testing::StartsWith(c.message_start));
-    EXPECT_GT(result.error().size(), c.message_start.size()) << "the file system's error text";
+    EXPECT_THAT(result.error().message(), ::testing::StartsWith(c.message_start));
+    EXPECT_GT(result.error().message().size(), c.message_start.size()) << "the file system's error text";
     EXPECT_EQ(active_version(products(), "engine"), "1.0.0") << c.blocker;
   }
 }

@@ -57,7 +57,7 @@ TEST(LauncherState, SaveReportsTheFileSystemError) {
   write_text_file(folder / "products", "a file where the folder should be");
   auto saved = save_launcher_state(folder / "products", {{"engine", "0.0.1"}});
   ASSERT_FALSE(saved);
-  EXPECT_FALSE(saved.error().empty());
+  EXPECT_FALSE(saved.error().message().empty());
 }
 
 TEST(LauncherState, ActiveVersionNeedsAStringThatFollowsTheRule) {
@@ -175,7 +175,7 @@ TEST_F(Seeding, UnwritableFolderFails) {
   write_text_file(products() / "engine", "a file blocks the version folder");
   auto seeded = seed_built_in_pages(products());
   ASSERT_FALSE(seeded);
-  EXPECT_FALSE(seeded.error().empty());
+  EXPECT_FALSE(seeded.error().message().empty());
 }
 
 }  // namespace

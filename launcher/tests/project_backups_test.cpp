@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "support/scratch_folder.h"
@@ -139,6 +143,49 @@ TEST(ProjectBackups, FailingDeleteRemovesNothing) {
   write_text_file(dir / "backups" / ("juego - " + stamp_for(0) + ".vrn"), "x");
   EXPECT_FALSE(delete_with_backups(project, true).has_value());
   EXPECT_TRUE(fs::exists(dir / "backups" / ("juego - " + stamp_for(0) + ".vrn")));
+}
+
+TEST(ProjectBackups, ABackupsLinkIsNeverFollowed) {
+  ScratchFolder dir;
+  const auto project = dir / "proyectos" / "juego.vrn";
+  write_text_file(project, "x");
+  // Someone planted "backups" as a link to a folder of theirs, full of names that look like
+  // backups of this project.
+  const auto elsewhere = dir / "ajeno";
+  for (int i = 0; i < 25; ++i) write_text_file(elsewhere / ("juego - " + stamp_for(i) + ".vrn"), "ajeno");
+  fs::create_directory_symlink(elsewhere, dir / "proyectos" / "backups");
+
+  EXPECT_FALSE(make_backup(project, stamp_for(30)).has_value());
+  EXPECT_TRUE(list_backups(project).empty());
+  ASSERT_TRUE(delete_with_backups(project, true).has_value());
+  EXPECT_FALSE(fs::exists(project));
+  EXPECT_EQ(names_in(elsewhere).size(), 25u);
+  EXPECT_TRUE(fs::is_symlink(dir / "proyectos" / "backups"));
+}
+
+TEST(ProjectBackups, AKilledBackupLeavesNoShortCopyAndItsLeftoverGoesNextTime) {
+  ScratchFolder dir;
+  const auto project = dir / "juego.vrn";
+  const std::string bytes(32 << 20, 'p');
+  write_text_file(project, bytes);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    for (int i = 0;; ++i) (void)make_backup(project, stamp_for(i % 20));
+  }
+  ::usleep(300000);
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+
+  // Whatever the moment of the kill, every backup offered for restoring is whole.
+  for (const auto& backup : list_backups(project)) {
+    EXPECT_EQ(fs::file_size(backup.path), bytes.size()) << backup.path;
+  }
+  // Plant a leftover for certain, as if the kill had come mid-copy, and make the next backup.
+  write_text_file(dir / "backups" / ("juego - " + stamp_for(40) + ".vrn.tmp" + std::to_string(child)), "medio");
+  ASSERT_TRUE(make_backup(project, stamp_for(41)).has_value());
+  for (const auto& name : names_in(dir / "backups")) {
+    EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+  }
 }
 
 }  // namespace

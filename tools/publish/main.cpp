@@ -8,6 +8,8 @@
 #include "gzip_stream.h"
 #include "release_inputs.h"
 #include "release_signing.h"
+#include "os/atomic_file.h"
+#include "os/file_read.h"
 #include "ustar_writer.h"
 
 namespace fs = std::filesystem;
@@ -17,30 +19,13 @@ namespace {
 
 constexpr std::size_t kMaxPackage = 67108864;
 
-std::optional<std::string> read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream data;
-  data << in.rdbuf();
-  return data.str();
-}
-
-// Written under a temporary name and renamed, so a server never hands out half a file.
+// Written under "{file}.tmp" (created or truncated), flushed and renamed, so a server never
+// hands out half a file.
 bool write_file(const fs::path& path, const std::string& data) {
   std::error_code ec;
   fs::create_directories(path.parent_path(), ec);
   const fs::path tmp = path.string() + ".tmp";
-  std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-  out.write(data.data(), static_cast<std::streamsize>(data.size()));
-  // Closing flushes the last buffer: a full disk shows up here, not in write().
-  out.close();
-  if (out.fail()) {
-    fs::remove(tmp, ec);
-    return false;
-  }
-  fs::rename(tmp, path, ec);
-  if (ec) fs::remove(tmp, ec);
-  return !ec;
+  return voran::os::replace_file_atomically(path, tmp, data, voran::os::TemporaryOpening::Truncate).has_value();
 }
 
 nlohmann::ordered_json manifest_of(const ReleaseInputs& in, const std::string& file,
@@ -66,7 +51,7 @@ int fail(const std::string& message) {
 }
 
 int publish(const ReleaseInputs& in) {
-  auto page = read_file(in.page);
+  auto page = voran::os::read_file(in.page);
   if (!page) return fail("cannot read the page " + in.page.string());
   if (auto problem = page_problem(*page, in.version)) return fail(*problem);
   const auto now =

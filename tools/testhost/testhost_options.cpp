@@ -4,7 +4,7 @@
 #include <functional>
 #include <sstream>
 
-#include "whole_file.h"
+#include "os/file_read.h"
 
 namespace voran::testhost {
 
@@ -45,7 +45,7 @@ const std::vector<OptionRow>& option_table() {
        }},
       {"--pubkey", "FILE", "PEM file whose text replaces the compiled-in Ed25519 public key",
        [](Options& o, const std::string& v) -> std::optional<std::string> {
-         auto text = read_whole_file(v);
+         auto text = os::read_file(v);
          if (!text) return v + ": " + text.error().message();
          o.public_key = std::move(*text);
          return std::nullopt;
