@@ -8,6 +8,8 @@
 #include <boost/asio/strand.hpp>
 
 #include "pairing_service.h"
+#include "room_service.h"
+#include "cluster_bus.h"
 
 namespace voran::relay {
 
@@ -125,9 +127,24 @@ void RelayServer::shut_down(std::function<void()> done) {
 
 int run_relay(const Options& options) {
   net::io_context io;
-  auto pairing = std::make_shared<PairingService>(options.limits, nullptr);
+  std::unique_ptr<ClusterBus> bus;
+  if (!options.redis_url.empty()) {
+    auto connected = ClusterBus::connect(options.redis_url);
+    if (!connected) {
+      std::cerr << "voran-relay: " << connected.error() << "\n";
+      return 1;
+    }
+    bus = std::move(*connected);
+  }
+  auto rooms = RoomService::open(options, io, bus.get());
+  if (!rooms) {
+    std::cerr << "voran-relay: " << rooms.error() << "\n";
+    return 1;
+  }
+  auto pairing = std::make_shared<PairingService>(options.limits, bus.get());
   FrameRouter router;
   router.add(pairing);
+  router.add(*rooms);
   RelayServer server(options, io, router);
   auto port = server.listen();
   if (!port) {
@@ -135,8 +152,17 @@ int run_relay(const Options& options) {
     return 1;
   }
 
+  (*rooms)->start();
+  if (bus) bus->start(*pairing, **rooms);
+
   net::signal_set signals(io, SIGTERM, SIGINT);
-  signals.async_wait([&](beast::error_code, int) { server.shut_down([&] { io.stop(); }); });
+  signals.async_wait([&](beast::error_code, int) {
+    (*rooms)->stop();
+    server.shut_down([&] {
+      if (bus) bus->stop();
+      io.stop();
+    });
+  });
   std::cout << "ready" << std::endl;
 
   const int thread_count =
