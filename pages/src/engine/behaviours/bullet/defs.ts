@@ -1,6 +1,6 @@
 // Proyectil actions (acceleration, angle, gravity, speed) and the distance travelled.
 import { compare, Definitions, filter, forEachPicked, num, numOf, P, type CItem, type Inst, type Sol, type World } from '../../runtime';
-import { motionOf, type Motion } from '../movement';
+import { motionOf, setBehaviourParam, type Motion } from '../movement';
 import { bulletOf } from './kind';
 import { setBulletAngle, setBulletSpeed } from './logic';
 
@@ -18,7 +18,7 @@ const setParam = (key: string, field: string, then?: (w: World, mo: Motion, v: n
   each((w, it, sol, inst, mo) => {
     const v = num(w, it, field, sol, inst);
     if (!Number.isFinite(v)) return;
-    (mo.b.p ??= {})[key] = v;
+    setBehaviourParam(mo.b, key, v);
     then?.(w, mo, v);
   });
 

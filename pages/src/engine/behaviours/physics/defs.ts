@@ -1,6 +1,6 @@
 // Física actions (impulses, forces, spin, mass, joints) and conditions (moving, hit, jointed).
 import { Definitions, filter, forEachPicked, num, numOf, P, type CItem, type Inst, type Sol, type World } from '../../runtime';
-import { motionOf, type Motion } from '../movement';
+import { motionOf, setBehaviourParam, type Motion } from '../movement';
 import { physicsOf } from './kind';
 import { ROD, ROPE, SPRING } from './logic';
 
@@ -53,7 +53,7 @@ defs.action({ id: 'phTorque', s: 'obj', l: 'Dar par de giro (Física)', ic: '⟳
 defs.action({ id: 'phMass', s: 'obj', l: 'Cambiar masa (Física)', ic: '⚖', ps: [P.expr('mass', 'Masa', '1')], cat: BHV },
   each((w, it, sol, inst, mo) => {
     const m = num(w, it, 'mass', sol, inst, '1');
-    if (Number.isFinite(m) && m > 0) (mo.b.p ??= {}).mass = m;
+    if (Number.isFinite(m) && m > 0) setBehaviourParam(mo.b, 'mass', m);
   }));
 defs.action({ id: 'phStopAll', s: 'obj', l: 'Detener todo movimiento (Física)', ic: '■', cat: BHV }, each((w, _it, _sol, _i, mo) => {
   const st = physicsOf(w.rs, mo);

@@ -1,7 +1,7 @@
 // Platform actions and conditions: drop through, pushes and forces, simulated keys, default
 // controls, wall jumps, and the wall and climbing states.
 import { Definitions, filter, forEachPicked, num, P, type CItem, type Inst, type Sol, type World } from '../../runtime';
-import { motionOf, type Motion } from '../movement';
+import { motionOf, setBehaviourParam, type Motion } from '../movement';
 import { platformRec, type PlatformRec } from './kind';
 
 export const defs = new Definitions();
@@ -34,11 +34,11 @@ defs.action({ id: 'platSim', s: 'obj', l: 'Simular control (tecla virtual)', ic:
   }));
 defs.action({ id: 'platCtl', s: 'obj', l: 'Controles por defecto (flechas / WASD / Espacio)', ic: '⌨', ps: [P.sel('on', 'Controles', ['Desactivados', 'Activados'], 1)], cat: BHV },
   each((_w, it, _sol, _i, mo) => {
-    (mo.b.p ??= {}).kb = Number(it.p.on) === 0 ? 0 : 1;
+    setBehaviourParam(mo.b, 'kb', Number(it.p.on) === 0 ? 0 : 1);
   }));
 defs.action({ id: 'platWallOn', s: 'obj', l: 'Salto de pared', ic: '🧗', ps: [P.sel('on', 'Salto de pared', ['Desactivado', 'Activado'], 1)], cat: BHV },
   each((_w, it, _sol, _i, mo) => {
-    (mo.b.p ??= {}).wjump = Number(it.p.on) === 0 ? 0 : 1;
+    setBehaviourParam(mo.b, 'wjump', Number(it.p.on) === 0 ? 0 : 1);
   }));
 
 const test = (fn: (rec: PlatformRec) => boolean) => (w: World, it: CItem, sol: Sol) =>
