@@ -1,4 +1,4 @@
-// The Engine page plays its starter project in Chromium: the arrow keys move "Jugador" and the
+// The Engine page plays the starter project from the editor in Chromium: the arrow keys move "Jugador" and the
 // score text changes when it reaches "Meta".
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -38,8 +38,9 @@ test('the starter project moves "Jugador" with the arrow keys and scores on reac
     page.on('pageerror', (e) => errors.push(e.message));
     await page.goto(pathToFileURL(path.join(pagesDir(), 'Voran_Engine.html')).href);
     await keep('home.png', await page.screenshot());
-    await page.getByRole('button', { name: 'Nuevo proyecto' }).click();
-    await page.getByRole('button', { name: '▶ Jugar' }).click();
+    await page.getByRole('button', { name: 'Plantillas y ejemplos' }).click();
+    await page.getByRole('button', { name: /Juego inicial/ }).click();
+    await page.getByRole('button', { name: '▶ Jugar', exact: true }).click();
     await page.waitForFunction(() => window.vRun && window.vRun.clock.tick > 5);
     const start = await state(page);
     assert.deepEqual(start.jugador, { x: 300, y: 540 });

@@ -22,3 +22,15 @@ test('every built page is a self-contained document that declares its version', 
     await browser.close();
   }
 });
+
+test('the Engine page marks its editor so that a game page can cut it out', async () => {
+  const html = await readFile(path.join(pagesDir(), 'Voran_Engine.html'), 'utf8');
+  assert.match(html, /\/\*@ED:home\*\/[\s\S]+\/\*@\/ED:home\*\//);
+  assert.match(html, /<!--@ED:markup-->[\s\S]+<!--@\/ED:markup-->/);
+  const cut = html
+    .replace(/\/\*@ED:([\w-]+)\*\/[\s\S]*?\/\*@\/ED:\1\*\//g, '')
+    .replace(/<!--@ED:markup-->[\s\S]*?<!--@\/ED:markup-->/, '');
+  for (const text of ['Nuevo objeto: elige un tipo', 'Proyectos recientes', 'id="editor"']) assert.ok(!cut.includes(text), text);
+  // What is left still parses as script.
+  for (const [, script] of cut.matchAll(/<script[^>]*>([\s\S]*?)<\/script>/g)) new Function(script);
+});

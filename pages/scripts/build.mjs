@@ -18,28 +18,36 @@ export const PAGE_BUILD = process.env.VORAN_PAGE_BUILD || '2026.11.27';
 
 const pages = [
   { dir: 'launcher', file: 'index.html', product: false },
-  { dir: 'engine', file: 'Voran_Engine.html', product: 'engine' },
+  // The editor is a page part after the entry: game pages cut it out between its marks.
+  { dir: 'engine', file: 'Voran_Engine.html', product: 'engine', parts: ['editor/index.ts'] },
   { dir: 'mobile', file: 'Voran_Mobile.html', product: 'mobile' },
 ];
 
-async function bundle(entry, platform = 'browser', define = {}) {
+// Editor-only code carries the marks `/*! @ED:name */` … `/*! @/ED:name */` in the source (legal
+// comments, so the minifier keeps them in place); the page gets them as `/*@ED:name*/`.
+const markers = (js) => js.replace(/\/\*! @(\/?)ED:([\w-]+) \*\//g, '/*@$1ED:$2*/');
+
+async function bundle(entry, platform = 'browser', define = {}, parts = []) {
+  const input = parts.length
+    ? { stdin: { contents: [entry, ...parts].map((f) => `import ${JSON.stringify('./' + path.relative(path.dirname(entry), f))};`).join('\n'), resolveDir: path.dirname(entry), sourcefile: 'page.ts', loader: 'ts' } }
+    : { entryPoints: [entry] };
   const result = await build({
     define,
-    entryPoints: [entry],
+    ...input,
     bundle: true,
     write: false,
     format: platform === 'browser' ? 'iife' : 'esm',
     platform,
     target: platform === 'browser' ? ['chrome110', 'safari16'] : ['node20'],
     minify: platform === 'browser',
-    legalComments: 'none',
+    legalComments: parts.length ? 'inline' : 'none',
     charset: 'utf8',
     outdir: 'out',
     loader: { '.css': 'css' },
   });
   const files = { js: '', css: '' };
   for (const f of result.outputFiles) {
-    if (f.path.endsWith('.js') || f.path.endsWith('.mjs')) files.js += f.text;
+    if (f.path.endsWith('.js') || f.path.endsWith('.mjs')) files.js += markers(f.text);
     else if (f.path.endsWith('.css')) files.css += f.text;
   }
   return files;
@@ -55,7 +63,7 @@ function versionScript() {
 async function buildPage(page) {
   const srcDir = path.join(root, 'src', page.dir);
   const template = await readFile(path.join(srcDir, 'page.html'), 'utf8');
-  const { js, css } = await bundle(path.join(srcDir, 'main.ts'));
+  const { js, css } = await bundle(path.join(srcDir, 'main.ts'), 'browser', {}, (page.parts ?? []).map((f) => path.join(srcDir, f)));
   let html = template
     .replace('<!--VERSION-->', () => versionScript())
     .replace('<!--STYLE-->', () => `<style>${inlineSafe(css)}</style>`)

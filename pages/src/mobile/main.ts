@@ -1,37 +1,55 @@
-// VORAN Mobile page entry: a small touch-first home screen.
-//
-// The update notice (appended by the page build) fills the version line `#vverm`; the project
-// list stays empty until the device store is filled by a Workspace session.
+// VORAN Mobile page entry: settings, the device store, the screens and the browser guards.
 import './style.css';
+import { UncaughtReporter, translateError } from '../engine/doc/index';
+import { renderMenuEditor } from './editors/menus/view';
+import { renderParticleEditor } from './editors/particles/view';
+import { renderSpriteEditor } from './editors/sprite/view';
+import { renderSync, renderZozu } from './session/sync_screen';
+import { App } from './ui/app';
+import { toast } from './ui/dom';
+import { installGuards } from './ui/guards';
+import { renderHome } from './ui/home';
+import { renderWorkspace } from './ui/workspace';
 
-function element<K extends keyof HTMLElementTagNameMap>(
-  tag: K,
-  props: { className?: string; id?: string; text?: string } = {},
-  children: Node[] = [],
-): HTMLElementTagNameMap[K] {
-  const node = document.createElement(tag);
-  if (props.className) node.className = props.className;
-  if (props.id) node.id = props.id;
-  if (props.text !== undefined) node.textContent = props.text;
-  for (const child of children) node.appendChild(child);
-  return node;
+declare global {
+  interface Window {
+    /** Debugging and test aid: the page's controller. */
+    vMobile?: App;
+  }
 }
 
-function render(app: HTMLElement): void {
-  const header = element('header', { className: 'vm-head' }, [
-    element('h1', { text: 'VORAN Mobile' }),
-    element('p', { className: 'vm-desc', text: 'Versión móvil: trabaja en equipo y sincroniza con VORAN Workspace.' }),
-    element('p', { className: 'vm-ver', id: 'vverm', text: 'MOBILE' }),
-  ]);
-  const projects = element('section', { className: 'vm-projects' }, [
-    element('h2', { text: 'Proyectos' }),
-    element('ul', { className: 'vm-list', id: 'vm-list' }, [
-      element('li', { className: 'vm-empty', text: 'Aún no hay proyectos en este dispositivo.' }),
-    ]),
-  ]);
-  app.replaceChildren(header, projects);
+installGuards();
+
+// Failures nobody caught become one sentence on screen; the work stays where it is.
+const reporter = new UncaughtReporter();
+const reportUncaught = (err: unknown) => {
+  const text = reporter.report(err);
+  if (text) toast(text, 8000);
+};
+window.addEventListener('error', (e) => reportUncaught(e.error ?? e.message));
+window.addEventListener('unhandledrejection', (e) => reportUncaught(e.reason));
+
+async function start(): Promise<void> {
+  const root = document.getElementById('app')!;
+  const app = new App(root);
+  window.vMobile = app;
+  app.register('home', () => renderHome(app));
+  app.register('workspace', (tab) => renderWorkspace(app, tab));
+  app.register('sprite', (id) => renderSpriteEditor(app, id));
+  app.register('particles', (id) => renderParticleEditor(app, id));
+  app.register('menu', (id) => renderMenuEditor(app, id));
+  app.register('sync', () => renderSync(app, true));
+  app.register('zozu', () => renderZozu(app));
+  await app.start();
+  app.show('home');
+  const save = () => void app.saver.flush();
+  document.addEventListener('visibilitychange', () => { if (document.visibilityState === 'hidden') save(); });
+  window.addEventListener('pagehide', save);
+  window.addEventListener('beforeunload', save);
+  matchMedia('(prefers-color-scheme: light)').addEventListener?.('change', () => app.applySettings());
 }
 
-const app = document.getElementById('app');
-if (app) render(app);
-export {};
+start().catch((err) => {
+  const root = document.getElementById('app');
+  if (root) root.textContent = translateError(err, 'VORAN Mobile no pudo arrancar').full;
+});

@@ -1,0 +1,96 @@
+// The editor part of the Engine page: the start screen and the editor screen over one session.
+import './begin';
+import type { Project } from '../doc';
+import { pageParts } from '../page_parts';
+import { Session } from './model/session';
+import { importProjectFile, pickFile, PROJECT_ACCEPT } from './open_file';
+import { editorRules } from './rules';
+import { webPersistence } from './web_persistence';
+import { confirmHtml, closeAllDialogs } from './views/dialog';
+import { $ } from './views/dom';
+import { EditorScreen } from './views/editor_screen';
+import { runState, stopPlaying } from './views/play_here';
+import { settingsDialog } from './views/dialogs';
+import { StartScreen } from './views/start_screen';
+import { toast } from './views/status';
+import { applyViewChoices } from './views/view_menu';
+
+declare global {
+  interface Window {
+    /** The run state of the game played in the editor window, or null (tests, debugging). */
+    vRun: unknown;
+    /** The editor's session (tests, benchmarks). */
+    vEd: EditorApp;
+  }
+}
+
+class EditorApp {
+  session: Session | null = null;
+  screen: EditorScreen | null = null;
+  private readonly persistence = webPersistence((t) => this.say(t));
+  private readonly startScreen = new StartScreen({
+    open: (doc) => this.open(doc),
+    browse: () => void this.browse(),
+    settings: () => settingsDialog(null),
+  });
+
+  say(text: string): void {
+    if (this.screen) this.screen.say(text);
+    else toast(text);
+  }
+
+  start(): void {
+    applyViewChoices();
+    this.startScreen.show();
+    window.addEventListener('keydown', (e) => this.screen?.key(e));
+    window.addEventListener('pagehide', () => this.flush());
+    document.addEventListener('visibilitychange', () => {
+      if (document.visibilityState === 'hidden') this.flush();
+    });
+    Object.defineProperty(window, 'vRun', { configurable: true, get: runState });
+    this.persistence.refreshTitle(null);
+  }
+
+  private flush(): void {
+    if (this.session) this.persistence.flush(this.session.doc);
+  }
+
+  /** Makes the document current: a new session with one layout tab and an empty history. */
+  open(doc: Project): void {
+    closeAllDialogs();
+    this.screen?.destroy();
+    this.session = new Session(doc, this.persistence, (t) => this.say(t), editorRules);
+    this.startScreen.hide();
+    $('editor').hidden = false;
+    this.screen = new EditorScreen(this.session, { back: () => void this.back() });
+    this.persistence.refreshTitle(doc);
+  }
+
+  private async browse(): Promise<void> {
+    const file = await pickFile(PROJECT_ACCEPT);
+    if (!file) return;
+    const doc = await importProjectFile(file);
+    if (doc) this.open(doc);
+  }
+
+  /** "←": a local save first; when it fails the user decides. */
+  async back(): Promise<void> {
+    if (!this.session) return;
+    stopPlaying();
+    if (!this.session.flush()) {
+      const leave = await confirmHtml('No se pudo guardar el proyecto en este equipo. ¿Salir de todas formas? (usa «Exportar» antes para no perder nada)', 'Salir');
+      if (!leave) return;
+    }
+    this.screen?.destroy();
+    this.screen = null;
+    this.session = null;
+    $('editor').hidden = true;
+    this.persistence.refreshTitle(null);
+    this.startScreen.show();
+  }
+}
+
+const app = new EditorApp();
+window.vEd = app;
+pageParts.editor = app;
+/*! @/ED:home */

@@ -1,0 +1,47 @@
+// Playing a layout inside the editor window, over the editor, through the page's player. The
+// editor's keys are off while the game runs; Esc or "■ Detener" come back.
+import { normalise } from '../../doc';
+import type { Project } from '../../doc';
+import { catalogue } from '../../modules';
+import { Player } from '../../player';
+import { $ } from './dom';
+
+let player: Player | null = null;
+
+export const playing = () => player !== null;
+
+/** The run state of the game being played (tests and debugging read it as `window.vRun`). */
+export const runState = () => player?.state ?? null;
+
+export interface PlayResult {
+  /** Findings of the layout check before the start. */
+  findings: string[];
+}
+
+export function playHere(doc: Project, layoutId: number, onStop: () => void, light = false): PlayResult {
+  stopPlaying();
+  const section = $('play');
+  section.hidden = false;
+  $('btn-stop').onclick = () => stopPlaying();
+  // Every run plays a normalised copy: the game must not change the document being edited.
+  const copy = normalise(JSON.parse(JSON.stringify(doc)), catalogue.normaliseSteps);
+  player = new Player(copy, {
+    catalogue,
+    canvas: $<HTMLCanvasElement>('game-canvas'),
+    hud: $('hud'),
+    layoutId,
+    editor: true,
+    lightFactor: light ? 0.6 : 1,
+    onStop: () => {
+      player = null;
+      section.hidden = true;
+      onStop();
+    },
+  });
+  $('game-canvas').focus();
+  return { findings: [...player.game.validation] };
+}
+
+export function stopPlaying(): void {
+  player?.stop();
+}

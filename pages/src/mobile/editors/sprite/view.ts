@@ -1,0 +1,455 @@
+// The sprite editor screen: canvas with gestures, tools, palette, layers and the timeline.
+
+import { allocId, type Animation, type DocObject } from '../../../engine/doc/index';
+import { copyToInstances, findObject } from '../../model/objects';
+import { createBitmap, parseHex, toHex, type Bitmap, type Rgba } from '../../pixels/bitmap';
+import { BLEND_MODES } from '../../pixels/blend';
+import { resample } from '../../pixels/draw';
+import { encodePng } from '../../pixels/png';
+import type { App } from '../../ui/app';
+import { askText, button, choose, confirmSheet, h, sheet, toast } from '../../ui/dom';
+import { icon } from '../../ui/icons';
+import { decodeGifFrames, decodeImageFile, download, pickFile } from '../../ui/files';
+import { topBar } from '../../ui/top_bar';
+import { imageDataToBitmap, prepareDecoder } from './decode';
+import { GestureTracker, type GestureAction } from './gestures';
+import { SpriteModel, TOOLS, type Tool } from './model';
+
+const PALETTE = ['#000000', '#1d2b53', '#7e2553', '#008751', '#ab5236', '#5f574f', '#c2c3c7', '#fff1e8', '#ff004d', '#ffa300', '#ffec27', '#00e436', '#29adff', '#83769c', '#ff77a8', '#ffccaa'];
+const IMPORT_MAX_SIDE = 512;
+
+interface ViewState { zoom: number; rot: number; ox: number; oy: number }
+
+export function renderSpriteEditor(app: App, objId: unknown): Node {
+  const doc = app.doc!;
+  const obj = typeof objId === 'number' ? findObject(doc, objId) : undefined;
+  if (!obj || obj.type !== 'sprite') throw new Error('sprite not found');
+  const root = h('div', { class: 'sp-editor' }, h('p', { class: 'vm-empty' }, 'Cargando…'));
+  void prepareDecoder(obj.anims ?? []).then((decode) => build(app, obj, root, decode));
+  return root;
+}
+
+function build(app: App, obj: DocObject, root: HTMLElement, decode: Parameters<typeof SpriteModel.fromAnimation>[2]): void {
+  const doc = app.doc!;
+  if (!Array.isArray(obj.anims) || !obj.anims.length) {
+    obj.anims = [{ id: allocId(doc), name: 'Idle', fps: 8, loop: true, cw: 32, ch: 32, frames: [] }];
+    obj.cur = obj.anims[0].id;
+  }
+  let anim: Animation = obj.anims.find((a) => a.id === obj.cur) ?? obj.anims[0];
+  let model = SpriteModel.fromAnimation(anim, () => allocId(doc), decode);
+  let tool: Tool = 'pencil';
+  let onion = true;
+  let playing = 0;
+  const view: ViewState = { zoom: 0, rot: 0, ox: 0, oy: 0 };
+  const tracker = new GestureTracker(app.settings);
+
+  // --- saving the animation back into the document -----------------------------------
+  const commit = () => {
+    model.writeTo(anim);
+    obj.cur = anim.id;
+    copyToInstances(doc, obj, ['anims', 'cur']);
+    app.changed();
+  };
+
+  // --- canvas ----------------------------------------------------------------------------
+  const canvas = h('canvas', { class: 'sp-canvas', 'aria-label': 'Lienzo' });
+  const stage = h('div', { class: 'sp-stage' }, canvas);
+  const off = document.createElement('canvas');
+  const touchLayer = h('div', { class: 'sp-touches' });
+  stage.append(touchLayer);
+
+  const matrix = () => {
+    const r = stage.getBoundingClientRect();
+    return new DOMMatrix().translate(r.width / 2 + view.ox, r.height / 2 + view.oy).rotate(view.rot).scale(view.zoom).translate(-model.w / 2, -model.h / 2);
+  };
+  const toCanvas = (cx: number, cy: number) => {
+    const r = stage.getBoundingClientRect();
+    const p = matrix().inverse().transformPoint(new DOMPoint(cx - r.left, cy - r.top));
+    return { x: p.x, y: p.y };
+  };
+  const putBitmap = (g: CanvasRenderingContext2D, b: Bitmap, alpha = 1) => {
+    off.width = b.w;
+    off.height = b.h;
+    off.getContext('2d')!.putImageData(new ImageData(new Uint8ClampedArray(b.data), b.w, b.h), 0, 0);
+    g.globalAlpha = alpha;
+    g.drawImage(off, 0, 0);
+    g.globalAlpha = 1;
+  };
+  const draw = () => {
+    const r = stage.getBoundingClientRect();
+    if (!r.width || !r.height) return;
+    const dpr = window.devicePixelRatio || 1;
+    if (!view.zoom) view.zoom = Math.max(1, Math.floor(Math.min(r.width / model.w, r.height / model.h) * 0.85));
+    canvas.width = Math.round(r.width * dpr);
+    canvas.height = Math.round(r.height * dpr);
+    const g = canvas.getContext('2d')!;
+    g.setTransform(1, 0, 0, 1, 0, 0);
+    g.clearRect(0, 0, canvas.width, canvas.height);
+    g.setTransform(new DOMMatrix().scale(dpr).multiply(matrix()));
+    g.imageSmoothingEnabled = false;
+    const cell = Math.max(1, Math.round(model.w / 16));
+    for (let y = 0; y < model.h; y += cell) for (let x = 0; x < model.w; x += cell) {
+      g.fillStyle = ((x + y) / cell) % 2 ? '#3a3d4a' : '#2c2f3a';
+      g.fillRect(x, y, cell, cell);
+    }
+    if (onion && !playing && model.frame > 0) putBitmap(g, model.flatFrame(model.frames[model.frame - 1]), 0.3);
+    putBitmap(g, model.flatFrame());
+    if (model.selection) {
+      g.fillStyle = 'rgba(80,160,255,0.28)';
+      for (let i = 0; i < model.selection.length; i++) if (model.selection[i]) g.fillRect(i % model.w, Math.floor(i / model.w), 1, 1);
+    }
+    if (app.settings.grid && view.zoom * dpr >= 6) {
+      g.strokeStyle = 'rgba(255,255,255,0.08)';
+      g.lineWidth = 1 / view.zoom;
+      g.beginPath();
+      for (let x = 0; x <= model.w; x++) { g.moveTo(x, 0); g.lineTo(x, model.h); }
+      for (let y = 0; y <= model.h; y++) { g.moveTo(0, y); g.lineTo(model.w, y); }
+      g.stroke();
+    }
+  };
+
+  // --- gestures ----------------------------------------------------------------------------
+  let pan: { x: number; y: number } | null = null;
+  const pixelTool = () => !['picker', 'select', 'wand', 'hand'].includes(tool);
+  const handle = (a: GestureAction) => {
+    switch (a.kind) {
+      case 'draw-start': {
+        if (playing) stopPlay();
+        if (tool === 'hand') { pan = { x: a.x, y: a.y }; break; }
+        const p = toCanvas(a.x, a.y);
+        const err = model.begin(tool, p.x, p.y);
+        if (err) toast(err);
+        if (tool === 'picker') refreshPalette();
+        break;
+      }
+      case 'draw-move':
+        if (pan) { view.ox += a.x - pan.x; view.oy += a.y - pan.y; pan = { x: a.x, y: a.y }; break; }
+        { const p = toCanvas(a.x, a.y); model.drag(p.x, p.y); }
+        break;
+      case 'draw-end':
+        if (pan) { pan = null; break; }
+        { const was = model.history.canUndo; model.end(); if (pixelTool() || model.history.canUndo !== was) commit(); }
+        if (tool === 'move' || tool === 'select' || tool === 'wand') refreshTools();
+        break;
+      case 'draw-cancel':
+        pan = null;
+        model.cancel();
+        break;
+      case 'view': {
+        const r = stage.getBoundingClientRect();
+        const zoom = Math.max(0.5, Math.min(64, view.zoom * a.scale));
+        const k = zoom / view.zoom;
+        // Zoom and turn about the fingers' centre.
+        const px = a.cx - r.left - r.width / 2, py = a.cy - r.top - r.height / 2;
+        const rad = (a.rotate * Math.PI) / 180;
+        const dx = view.ox - px, dy = view.oy - py;
+        view.ox = px + (dx * Math.cos(rad) - dy * Math.sin(rad)) * k + a.dx;
+        view.oy = py + (dx * Math.sin(rad) + dy * Math.cos(rad)) * k + a.dy;
+        view.zoom = zoom;
+        view.rot = (view.rot + a.rotate) % 360;
+        break;
+      }
+      case 'undo': doUndo(); break;
+      case 'redo': doRedo(); break;
+    }
+    draw();
+  };
+  const info = (e: PointerEvent) => ({ id: e.pointerId, x: e.clientX, y: e.clientY, type: e.pointerType, t: e.timeStamp });
+  const touches = new Map<number, HTMLElement>();
+  const showTouch = (e: PointerEvent, end = false) => {
+    if (!app.settings.touches) return;
+    const r = stage.getBoundingClientRect();
+    let dot = touches.get(e.pointerId);
+    if (end) { dot?.remove(); touches.delete(e.pointerId); return; }
+    if (!dot) { dot = h('span', { class: 'sp-touch' }); touchLayer.append(dot); touches.set(e.pointerId, dot); }
+    dot.style.transform = `translate(${e.clientX - r.left}px, ${e.clientY - r.top}px)`;
+  };
+  canvas.addEventListener('pointerdown', (e) => {
+    canvas.setPointerCapture(e.pointerId);
+    tracker.options = app.settings;
+    showTouch(e);
+    for (const a of tracker.down(info(e))) handle(a);
+  });
+  canvas.addEventListener('pointermove', (e) => { showTouch(e); for (const a of tracker.move(info(e))) handle(a); });
+  const up = (e: PointerEvent) => { showTouch(e, true); for (const a of tracker.up(info(e))) handle(a); };
+  canvas.addEventListener('pointerup', up);
+  canvas.addEventListener('pointercancel', up);
+  canvas.addEventListener('wheel', (e) => {
+    e.preventDefault();
+    handle({ kind: 'view', dx: 0, dy: 0, scale: e.deltaY < 0 ? 1.15 : 1 / 1.15, rotate: 0, cx: e.clientX, cy: e.clientY });
+  }, { passive: false });
+
+  // --- undo / redo ---------------------------------------------------------------------
+  const doUndo = () => { if (model.undo()) { commit(); refreshAll(); } else toast('Nada que deshacer'); };
+  const doRedo = () => { if (model.redo()) { commit(); refreshAll(); } else toast('Nada que rehacer'); };
+
+  // --- tools -------------------------------------------------------------------------------
+  const tools = h('div', { class: 'sp-tools', role: 'toolbar', 'aria-label': 'Herramientas' });
+  const refreshTools = () => {
+    tools.replaceChildren(...TOOLS.map(([k, label]) => {
+      const b = button(icon(k), () => { tool = k; refreshTools(); }, 'btn tool' + (tool === k ? ' on' : ''), label);
+      b.setAttribute('aria-pressed', String(tool === k));
+      return b;
+    }), layersToggle);
+  };
+
+  // --- palette -----------------------------------------------------------------------------
+  const paletteBox = h('div', { class: 'sp-palette' });
+  const docPalette = Array.isArray(doc.spal) ? doc.spal.filter((c): c is string => typeof c === 'string' && /^#[0-9a-f]{6}$/i.test(c)) : [];
+  const refreshPalette = () => {
+    const colour = h('input', { type: 'color', class: 'sp-colour', value: toHex(model.primary), 'aria-label': 'Color', on: { input: () => { model.primary = parseHex(colour.value); refreshPalette(); } } });
+    const size = h('select', { class: 'vm-input small', 'aria-label': 'Tamaño del pincel', on: { change: () => { model.size = Number(size.value); } } },
+      ...[1, 2, 3, 4, 6, 8].map((s) => h('option', { value: String(s), selected: model.size === s }, `${s} px`)));
+    const fill = h('input', { type: 'checkbox', checked: model.filled, on: { change: () => { model.filled = fill.checked; } } });
+    const tol = h('input', { type: 'range', min: 0, max: 128, value: String(model.tolerance), 'aria-label': 'Tolerancia', on: { input: () => { model.tolerance = Number(tol.value); } } });
+    paletteBox.replaceChildren(
+      colour,
+      ...(docPalette.length ? docPalette : PALETTE).map((c) => h('button', { type: 'button', class: 'sp-swatch' + (toHex(model.primary) === c.toLowerCase() ? ' on' : ''), style: `background:${c}`, 'aria-label': c, on: { click: () => { model.primary = parseHex(c); refreshPalette(); } } })),
+      size,
+      h('label', { class: 'sp-opt' }, fill, 'Relleno de formas'),
+      h('label', { class: 'sp-opt' }, 'Tolerancia', tol));
+  };
+
+  // --- layers ------------------------------------------------------------------------------
+  const layersBox = h('aside', { class: 'sp-layers', 'aria-label': 'Capas' });
+  const refreshLayers = () => {
+    const rows = [...model.layers.keys()].reverse().map((i) => {
+      const l = model.layers[i];
+      const op = h('input', { type: 'range', min: 0, max: 100, value: String(l.op), 'aria-label': `Opacidad de ${l.name}`, on: { change: () => { model.setLayer(i, { op: Number(op.value) }); commit(); draw(); } } });
+      const bl = h('select', { class: 'vm-input small', 'aria-label': `Fusión de ${l.name}`, on: { change: () => { model.setLayer(i, { bl: bl.value as typeof l.bl }); commit(); draw(); } } },
+        ...BLEND_MODES.map(([k, label]) => h('option', { value: k, selected: l.bl === k }, label)));
+      return h('li', { class: 'sp-layer' + (i === model.layer ? ' on' : ''), on: { click: () => { model.layer = i; refreshLayers(); } } },
+        h('div', { class: 'vm-row' },
+          button(l.vis ? '👁' : '–', () => { model.setLayer(i, { vis: !l.vis }); commit(); refreshLayers(); draw(); }, 'btn icon tiny', l.vis ? 'Ocultar capa' : 'Mostrar capa'),
+          button(l.lock ? '🔒' : '🔓', () => { model.setLayer(i, { lock: !l.lock }); commit(); refreshLayers(); }, 'btn icon tiny', l.lock ? 'Desbloquear capa' : 'Bloquear capa'),
+          h('span', { class: 'sp-layer-name' }, l.name),
+          button('✎', async () => { const n = await askText('Nombre de la capa', l.name); if (n) { model.setLayer(i, { name: n }); commit(); refreshLayers(); } }, 'btn icon tiny', 'Cambiar nombre de la capa')),
+        h('div', { class: 'vm-row' }, op, bl));
+    });
+    layersBox.replaceChildren(
+      h('div', { class: 'vm-row between' }, h('b', {}, 'Capas'), h('span', {},
+        button('＋', () => { model.addLayer(); commit(); refreshAll(); }, 'btn icon tiny', 'Nueva capa'),
+        button('▲', () => { model.moveLayer(1); commit(); refreshAll(); }, 'btn icon tiny', 'Subir capa'),
+        button('▼', () => { model.moveLayer(-1); commit(); refreshAll(); }, 'btn icon tiny', 'Bajar capa'),
+        button('🗑', () => { model.deleteLayer(); commit(); refreshAll(); }, 'btn icon tiny', 'Eliminar capa'))),
+      h('ul', { class: 'sp-layer-list' }, ...rows));
+  };
+
+  // --- timeline ----------------------------------------------------------------------------
+  const timeline = h('div', { class: 'sp-timeline' });
+  const refreshTimeline = () => {
+    const thumbs = model.frames.map((f, i) => {
+      const c = h('canvas', { class: 'sp-frame-thumb', width: model.w, height: model.h });
+      const flat = model.flatFrame(f);
+      c.getContext('2d')!.putImageData(new ImageData(new Uint8ClampedArray(flat.data), flat.w, flat.h), 0, 0);
+      return h('button', { type: 'button', class: 'sp-frame' + (i === model.frame ? ' on' : ''), 'aria-label': `Cuadro ${i + 1}`, on: { click: () => { stopPlay(); model.frame = i; refreshTimeline(); draw(); } } }, c, h('small', {}, String(i + 1)));
+    });
+    const fps = h('input', { type: 'number', class: 'vm-input tiny', min: 1, max: 60, value: String(anim.fps), 'aria-label': 'Cuadros por segundo', on: { change: () => { anim.fps = Math.max(1, Math.min(60, Math.round(Number(fps.value) || 8))); fps.value = String(anim.fps); commit(); } } });
+    const loop = h('input', { type: 'checkbox', checked: anim.loop, on: { change: () => { anim.loop = loop.checked; commit(); } } });
+    const oni = h('input', { type: 'checkbox', checked: onion, on: { change: () => { onion = oni.checked; draw(); } } });
+    timeline.replaceChildren(
+      h('div', { class: 'sp-frames' }, ...thumbs),
+      h('div', { class: 'vm-row sp-frame-tools' },
+        button(playing ? '■' : '⏵', () => (playing ? stopPlay() : startPlay()), 'btn icon', playing ? 'Detener' : 'Reproducir'),
+        button('＋', () => { model.addFrame(); commit(); refreshAll(); }, 'btn icon', 'Nuevo cuadro'),
+        button('⧉', () => { model.addFrame(true); commit(); refreshAll(); }, 'btn icon', 'Duplicar cuadro'),
+        button('◀', () => { model.moveFrame(-1); commit(); refreshAll(); }, 'btn icon', 'Mover cuadro a la izquierda'),
+        button('▶', () => { model.moveFrame(1); commit(); refreshAll(); }, 'btn icon', 'Mover cuadro a la derecha'),
+        button('🗑', () => { model.deleteFrame(); commit(); refreshAll(); }, 'btn icon', 'Eliminar cuadro'),
+        button('⏱', async () => {
+          const v = await askText('Duración propia del cuadro (ms, vacío = según fps)', String(model.activeFrame.ms ?? ''));
+          if (v === null) return;
+          model.setFrameMs(v.trim() ? Number(v) : undefined); commit();
+        }, 'btn icon', 'Duración del cuadro'),
+        h('label', { class: 'sp-opt' }, fps, 'fps'),
+        h('label', { class: 'sp-opt' }, loop, 'Bucle'),
+        h('label', { class: 'sp-opt' }, oni, 'Papel cebolla')));
+  };
+
+  // --- playback ----------------------------------------------------------------------------
+  const startPlay = () => {
+    if (model.frames.length < 2) return;
+    let last = performance.now();
+    let acc = 0;
+    const tick = (t: number) => {
+      if (!playing || !root.isConnected) return;
+      acc += t - last;
+      last = t;
+      let d = model.frameDuration(model.frame, anim.fps);
+      while (acc >= d) {
+        acc -= d;
+        if (model.frame + 1 >= model.frames.length && !anim.loop) { stopPlay(); return; }
+        model.frame = (model.frame + 1) % model.frames.length;
+        d = model.frameDuration(model.frame, anim.fps);
+      }
+      draw();
+      playing = requestAnimationFrame(tick);
+    };
+    playing = requestAnimationFrame(tick);
+    refreshTimeline();
+  };
+  const stopPlay = () => {
+    if (!playing) return;
+    cancelAnimationFrame(playing);
+    playing = 0;
+    refreshTimeline();
+    draw();
+  };
+
+  // --- animations and the menu ------------------------------------------------------------
+  const animSelect = h('select', { class: 'vm-input small', 'aria-label': 'Animación', on: { change: () => switchAnim(Number(animSelect.value)) } });
+  const refreshAnims = () => animSelect.replaceChildren(...obj.anims!.map((a) => h('option', { value: String(a.id), selected: a === anim }, a.name)));
+  const switchAnim = (id: number) => {
+    stopPlay();
+    commit();
+    anim = obj.anims!.find((a) => a.id === id) ?? anim;
+    obj.cur = anim.id;
+    model = SpriteModel.fromAnimation(anim, () => allocId(doc), decode);
+    view.zoom = 0;
+    refreshAll();
+  };
+  const importPicture = async (kind: 'image' | 'gif' | 'sheet') => {
+    const file = await pickFile(kind === 'gif' ? 'image/gif,.gif' : 'image/*');
+    if (!file) return;
+    if (file.size > 25 * 1_048_576) return void toast(`⚠ «${file.name}» pesa ${Math.ceil(file.size / 1_048_576)} MB; el máximo es 25 MB. Reduce el archivo (imagen más pequeña, sonido más corto o comprimido) e inténtalo de nuevo.`, 7000);
+    try {
+      const pics = kind === 'gif' ? await decodeGifFrames(file) : [await decodeImageFile(file)];
+      if (kind !== 'sheet' && pics.some((p) => p.width > IMPORT_MAX_SIDE || p.height > IMPORT_MAX_SIDE)) return void toast(`La imagen es demasiado grande: el máximo es ${IMPORT_MAX_SIDE} px por lado.`);
+      if (kind === 'sheet') {
+        const grid = await askText('Columnas × filas de la hoja (por ejemplo 4x1)', '4x1');
+        const m = grid && /^(\d+)\s*[x×]\s*(\d+)$/i.exec(grid.trim());
+        if (!m) return;
+        model.addSheetFrames(imageDataToBitmap(pics[0]), Number(m[1]), Number(m[2]));
+      } else {
+        pics.forEach((p, i) => {
+          if (i > 0) model.addFrame();
+          model.pasteBitmap(fitInto(imageDataToBitmap(p), model.w, model.h));
+        });
+      }
+      commit();
+      refreshAll();
+    } catch (err) {
+      toast('No se pudo leer la imagen: el archivo parece estar dañado o no es del tipo esperado.');
+      void err;
+    }
+  };
+  const exportPng = async (sheetAll: boolean) => {
+    let b: Bitmap;
+    if (sheetAll) {
+      b = createBitmap(model.w * model.frames.length, model.h);
+      model.frames.forEach((f, i) => {
+        const flat = model.flatFrame(f);
+        for (let y = 0; y < model.h; y++) b.data.set(flat.data.subarray(y * model.w * 4, (y + 1) * model.w * 4), (y * b.w + i * model.w) * 4);
+      });
+    } else b = model.flatFrame();
+    const name = `${obj.name}_${anim.name}${sheetAll ? '_hoja' : '_' + (model.frame + 1)}.png`.replace(/[^\p{L}\p{Nd}_.-]+/gu, '_');
+    toast(await download(name, new Blob([encodePng(b) as BlobPart], { type: 'image/png' }), 'image/png'));
+  };
+  const menu = async () => {
+    const k = await choose('Sprite', [
+      ['newanim', 'Nueva animación'], ['renanim', 'Cambiar nombre de la animación'], ['delanim', 'Eliminar animación'],
+      ['img', 'Importar imagen'], ['gif', 'Importar GIF'], ['sheet', 'Importar hoja de sprites'],
+      ['png', 'Exportar PNG del cuadro'], ['pngsheet', 'Exportar hoja de sprites'],
+      ['hitbox', 'Hitbox automática'], ['fliph', 'Voltear horizontal'], ['flipv', 'Voltear vertical'],
+      ['replace', 'Reemplazar color'], ['all', 'Seleccionar todo'], ['none', 'Quitar selección'], ['clear', 'Borrar selección'],
+    ]);
+    if (k === 'newanim') {
+      const name = await askText('Nueva animación', 'Animación');
+      if (!name) return;
+      const a: Animation = { id: allocId(doc), name: name.trim() || 'Animación', fps: 8, loop: true, cw: model.w, ch: model.h, frames: [] };
+      obj.anims!.push(a);
+      refreshAnims();
+      switchAnim(a.id);
+    } else if (k === 'renanim') {
+      const name = await askText('Nombre de la animación', anim.name);
+      if (!name || !name.trim()) return;
+      anim.name = name.trim();
+      commit();
+      refreshAnims();
+    } else if (k === 'delanim') {
+      if (obj.anims!.length < 2) return void toast('Un sprite necesita al menos una animación.');
+      if (!(await confirmSheet('Eliminar animación', `Se elimina «${anim.name}».`, 'Eliminar'))) return;
+      obj.anims = obj.anims!.filter((a) => a !== anim);
+      anim = obj.anims[0];
+      obj.cur = anim.id;
+      model = SpriteModel.fromAnimation(anim, () => allocId(doc), decode);
+      copyToInstances(doc, obj, ['anims', 'cur']);
+      app.changed();
+      refreshAll();
+    } else if (k === 'img' || k === 'gif' || k === 'sheet') await importPicture(k === 'img' ? 'image' : k);
+    else if (k === 'png' || k === 'pngsheet') await exportPng(k === 'pngsheet');
+    else if (k === 'hitbox') {
+      obj.hb = [{ id: allocId(doc), name: 'Hitbox 1', pts: model.autoHitbox() }];
+      copyToInstances(doc, obj, ['hb']);
+      app.changed();
+      toast('Hitbox ajustada al dibujo');
+    } else if (k === 'fliph' || k === 'flipv') report(model.flipLayer(k === 'fliph'));
+    else if (k === 'replace') {
+      const from = await sheet<Rgba>('Reemplazar color: toca el color que quieres cambiar', (close) => [
+        h('div', { class: 'vm-choices swatches' }, ...usedColours(model).map((c) => h('button', { type: 'button', class: 'sp-swatch big', style: `background:${toHex(c)}`, 'aria-label': toHex(c), on: { click: () => close(c) } }))),
+        button('Cancelar', () => close(null), 'btn ghost'),
+      ]);
+      if (from) report(model.replaceColour(from));
+    } else if (k === 'all') model.selectAll();
+    else if (k === 'none') model.clearSelection();
+    else if (k === 'clear') report(model.deleteSelected());
+    draw();
+  };
+  const report = (err: string | null) => {
+    if (err) return void toast(err);
+    commit();
+    refreshAll();
+  };
+
+  const refreshAll = () => {
+    refreshTools();
+    refreshPalette();
+    refreshLayers();
+    refreshTimeline();
+    refreshAnims();
+    draw();
+  };
+
+  const layersToggle = button('◫', () => root.classList.toggle('show-layers'), 'btn tool sp-layers-toggle', 'Mostrar capas');
+  root.replaceChildren(
+    topBar(app, obj.name, () => { stopPlay(); commit(); app.show('workspace', 'objects'); }, animSelect,
+      button('↶', doUndo, 'btn icon', 'Deshacer'), button('↷', doRedo, 'btn icon', 'Rehacer'), button('⋯', () => void menu(), 'btn icon', 'Más opciones')),
+    h('div', { class: 'sp-main' }, tools, stage, layersBox),
+    paletteBox,
+    timeline,
+  );
+  refreshAll();
+  new ResizeObserver(() => draw()).observe(stage);
+  const keys = (e: KeyboardEvent) => {
+    if (!root.isConnected) return window.removeEventListener('keydown', keys);
+    if ((e.target as HTMLElement).closest('input, select, textarea')) return;
+    if ((e.ctrlKey || e.metaKey) && e.key.toLowerCase() === 'z') { e.preventDefault(); (e.shiftKey ? doRedo : doUndo)(); }
+    else if ((e.ctrlKey || e.metaKey) && e.key.toLowerCase() === 'y') { e.preventDefault(); doRedo(); }
+  };
+  window.addEventListener('keydown', keys);
+  // A debugging and test aid: the model of the open editor.
+  (window as unknown as { vSprite?: () => SpriteModel }).vSprite = () => model;
+}
+
+function fitInto(src: Bitmap, w: number, h: number): Bitmap {
+  const k = Math.min(1, w / src.w, h / src.h);
+  const sw = Math.max(1, Math.round(src.w * k)), sh = Math.max(1, Math.round(src.h * k));
+  const scaled = createBitmap(sw, sh);
+  resample(src, sw, sh, scaled);
+  const out = createBitmap(w, h);
+  const ox = Math.floor((w - sw) / 2), oy = Math.floor((h - sh) / 2);
+  for (let y = 0; y < sh; y++) out.data.set(scaled.data.subarray(y * sw * 4, (y + 1) * sw * 4), ((y + oy) * w + ox) * 4);
+  return out;
+}
+
+function usedColours(m: SpriteModel): Rgba[] {
+  const seen = new Map<string, Rgba>();
+  const b = m.cel(m.activeFrame, m.activeLayer.id);
+  for (let i = 0; i < b.data.length && seen.size < 48; i += 4) {
+    if (b.data[i + 3] === 0) continue;
+    const c: Rgba = [b.data[i], b.data[i + 1], b.data[i + 2], b.data[i + 3]];
+    seen.set(c.join(','), c);
+  }
+  return [...seen.values()];
+}
+

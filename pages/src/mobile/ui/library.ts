@@ -1,0 +1,77 @@
+// The "Biblioteca" tab: the Asset Registry by folder with status, revision and history, the
+// device's folders, and the programmer's requests.
+
+import { addFolder, mobileViews } from '../model/objects';
+import { REQUEST_LABELS, STATUS_LABELS, assetsOf, requestsOf, restoreRevision, setRequestState, setStatus, type AssetStatus, type MobileAsset, type RequestState } from '../model/registry';
+import { allocId } from '../../engine/doc/index';
+import type { App } from './app';
+import { askText, button, choose, h, sheet, toast, when } from './dom';
+
+function refresh(app: App): void {
+  app.changed();
+  app.show('workspace', 'library');
+}
+
+async function history(app: App, a: MobileAsset): Promise<void> {
+  if (!a.hist.length) return void toast('Todavía no hay revisiones anteriores.');
+  const pick = await sheet<number>(`Historial · ${a.name}`, (close) => [
+    h('ul', { class: 'vm-list' }, ...a.hist.map((r, i) => h('li', { class: 'vm-obj' },
+      r.frames[0]?.d ? h('img', { class: 'vm-thumb small', src: r.frames[0].d, alt: '' }) : h('span', { class: 'vm-thumb small empty' }, '◇'),
+      h('span', { class: 'vm-proj-text' }, h('b', {}, `rev ${r.rev}`), h('small', {}, `${r.frames.length} cuadros · ${r.fps} fps · ${when(r.t)}${r.by ? ' · ' + r.by : ''}`)),
+      button('Restaurar', () => close(i), 'btn small')))),
+    button('Cerrar', () => close(null), 'btn ghost'),
+  ]);
+  if (pick === null) return;
+  if (!restoreRevision(app.doc!, a, a.hist[pick], allocId(app.doc!))) return void toast('Ese recurso ya no existe.');
+  refresh(app);
+}
+
+function assetRow(app: App, a: MobileAsset, folders: string[]): HTMLElement {
+  const status = h('select', { class: 'vm-input small', 'aria-label': 'Estado', on: { change: () => { setStatus(a, status.value as AssetStatus); refresh(app); } } },
+    ...(Object.entries(STATUS_LABELS) as Array<[AssetStatus, string]>).map(([k, l]) => h('option', { value: k, selected: a.status === k }, l)));
+  const move = async () => {
+    const k = await choose('Mover a carpeta', [...new Set([a.folder, ...folders])].filter(Boolean).map((f) => [f, f] as [string, string]));
+    if (k === null) return;
+    a.folder = k;
+    refresh(app);
+  };
+  return h('li', { class: 'vm-asset' + (a.missing ? ' missing' : ''), 'data-asset': a.id },
+    h('span', { class: 'vm-proj-text' }, h('b', {}, a.name, a.missing ? ' (huérfano)' : ''), h('small', {}, `${a.kind === 'anim' ? 'Animación' : 'Audio'} · rev ${a.rev}`)),
+    h('span', { class: 'vm-status-pill ' + a.status }, STATUS_LABELS[a.status]),
+    status,
+    button('⟲', () => void history(app, a), 'btn icon', 'Historial'),
+    button('⇢', () => void move(), 'btn icon', 'Mover a carpeta'));
+}
+
+function requestRow(app: App, r: ReturnType<typeof requestsOf>[number]): HTMLElement {
+  const next: Array<[RequestState, string]> = r.state === 'pending' ? [['inwork', 'Empezar'], ['cancelled', 'Cancelar']] : r.state === 'inwork' ? [['done', 'Entregar'], ['cancelled', 'Cancelar']] : [];
+  return h('li', { class: 'vm-asset' },
+    h('span', { class: 'vm-proj-text' }, h('b', {}, `${r.objName} / ${r.name}`), h('small', {}, `${r.spec?.w ?? '?'} × ${r.spec?.h ?? '?'} px · ${r.spec?.fps ?? '?'} fps · de ${r.by}${r.note ? ' · ' + r.note : ''}`)),
+    h('span', { class: 'vm-status-pill ' + r.state }, REQUEST_LABELS[r.state] ?? r.state),
+    ...next.map(([s, l]) => button(l, () => { setRequestState(r, s, app.me()); refresh(app); }, 'btn small')));
+}
+
+export function renderLibrary(app: App): Node {
+  const doc = app.doc!;
+  const assets = assetsOf(doc);
+  const folders = mobileViews(doc).folders;
+  const byFolder = new Map<string, MobileAsset[]>();
+  for (const f of folders) byFolder.set(f, []);
+  for (const a of assets) {
+    const f = a.folder || 'Sin carpeta';
+    if (!byFolder.has(f)) byFolder.set(f, []);
+    byFolder.get(f)!.push(a);
+  }
+  const requests = requestsOf(doc);
+  return h('div', { class: 'vm-tabbody' },
+    h('div', { class: 'vm-row between' }, h('h2', {}, 'Biblioteca'), button('＋ Carpeta', async () => {
+      const path = await askText('Nueva carpeta', 'Objetos/');
+      if (path === null) return;
+      if (!addFolder(doc, path)) return void toast('Escribe un nombre de carpeta.');
+      refresh(app);
+    }, 'btn')),
+    requests.length ? h('section', {}, h('h3', {}, 'Pedidos del programador'), h('ul', { class: 'vm-list' }, ...requests.map((r) => requestRow(app, r)))) : null,
+    ...[...byFolder.entries()].sort(([a], [b]) => a.localeCompare(b)).map(([f, list]) =>
+      h('section', { class: 'vm-folder' }, h('h3', {}, '📁 ' + f), list.length ? h('ul', { class: 'vm-list' }, ...list.map((a) => assetRow(app, a, folders))) : h('p', { class: 'dim' }, 'Carpeta vacía'))),
+    assets.length ? null : h('p', { class: 'vm-empty' }, 'Cada animación y cada sonido del proyecto aparece aquí con su estado y sus revisiones.'));
+}
