@@ -80,6 +80,11 @@ export class DialogView {
     backdrop.addEventListener('pointerdown', (e) => {
       if (e.target === backdrop) this.close();
     });
+    // Keys typed in the dialog must not reach the editor's own keys (arrows, Delete, F2 …) on the
+    // layout behind it; shortcuts with Ctrl still do (undo closes the dialog).
+    backdrop.addEventListener('keydown', (e) => {
+      if (!e.ctrlKey && !e.metaKey) e.stopPropagation();
+    });
     if (this.back_) this.back_.replaceWith(backdrop);
     else this.root.append(backdrop);
     this.back_ = backdrop;
