@@ -3,7 +3,7 @@ import './begin';
 import type { Project } from '../doc';
 import { pageParts } from '../page_parts';
 import { Session } from './model/session';
-import { importProjectFile, pickFile, PROJECT_ACCEPT } from './open_file';
+import { importProjectFile, importProjectText, pickFile, PROJECT_ACCEPT } from './open_file';
 import { editorRules } from './rules';
 import { webPersistence } from './web_persistence';
 import { confirmHtml, closeAllDialogs } from './views/dialog';
@@ -68,9 +68,21 @@ class EditorApp {
 
   private async browse(): Promise<void> {
     const file = await pickFile(PROJECT_ACCEPT);
-    if (!file) return;
+    if (file) await this.openFile(file);
+  }
+
+  /** A project file picked by the user: limits, parsing, safety review, then open. */
+  async openFile(file: File): Promise<boolean> {
     const doc = await importProjectFile(file);
     if (doc) this.open(doc);
+    return !!doc;
+  }
+
+  /** The same for a file's text already read (the benchmark opens projects this way). */
+  async openText(text: string): Promise<boolean> {
+    const doc = await importProjectText(text);
+    if (doc) this.open(doc);
+    return !!doc;
   }
 
   /** "←": a local save first; when it fails the user decides. */
