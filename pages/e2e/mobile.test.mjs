@@ -89,7 +89,7 @@ describe('VORAN Mobile', () => {
     assert.match(await page.locator('.vm-empty').textContent(), /^Todavía no hay proyectos en este dispositivo\./);
     await page.screenshot({ path: path.join(shots, 'phone-home-empty.png') });
 
-    await page.getByRole('button', { name: '＋ Proyecto nuevo' }).click();
+    await page.getByRole('button', { name: 'Proyecto nuevo' }).click();
     await page.locator('.vm-sheet input').fill('Aventura de prueba');
     await page.getByRole('button', { name: 'Crear' }).click();
     assert.deepEqual(await page.locator('.vm-tab').allTextContents(), ['Objetos', 'Partículas', 'Biblioteca', 'Menús', 'Sync']);
@@ -164,7 +164,7 @@ describe('VORAN Mobile', () => {
     assert.equal(await page.locator('.vm-proj img.vm-thumb').count(), 1);
 
     // The same file opened again becomes a copy with a new id.
-    const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.getByRole('button', { name: '📂 Abrir .vrn' }).click()]);
+    const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.getByRole('button', { name: 'Abrir .vrn' }).click()]);
     await chooser.setFiles(file);
     await page.waitForSelector('.vm-tabs');
     assert.equal(await page.locator('#vm-toast').textContent(), 'Ya tenías ese proyecto: se abrió como copia');
@@ -202,19 +202,40 @@ describe('VORAN Mobile', () => {
     for (const [name, text, sentence] of cases) {
       const file = path.join(os.tmpdir(), `${process.pid}-${name}`);
       await writeFile(file, text);
-      const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.getByRole('button', { name: '📂 Abrir .vrn' }).click()]);
+      const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.getByRole('button', { name: 'Abrir .vrn' }).click()]);
       await chooser.setFiles(file);
       assert.match(await page.locator('.vm-error h3').textContent(), sentence);
       await page.getByRole('button', { name: 'Entendido' }).click();
     }
     assert.equal(await page.locator('.vm-proj').count(), 0, 'nothing was stored');
+
+    // Damaged records in the store: one is left out of the list, the other gets its sentence.
+    await page.evaluate(() => new Promise((resolve, reject) => {
+      const open = indexedDB.open('voran_design_m', 1);
+      open.onsuccess = () => {
+        const tx = open.result.transaction('p', 'readwrite');
+        tx.objectStore('p').put({ pid: 'p_bad', name: 'Roto', updated: 5, thumb: '', data: 'x' });
+        tx.objectStore('p').put({ pid: 'p_worse', name: 'Dañado', updated: 6, thumb: 'javascript:alert(1)', data: { layouts: 'no' } });
+        tx.oncomplete = () => { open.result.close(); resolve(); };
+        tx.onerror = () => reject(tx.error);
+      };
+      open.onerror = () => reject(open.error);
+    }));
+    await page.reload();
+    await page.waitForSelector('.vm-proj');
+    assert.deepEqual(await page.locator('.vm-proj b').allTextContents(), ['Dañado']);
+    assert.equal(await page.locator('.vm-proj img').count(), 0, 'an odd thumbnail is not shown');
+    await page.locator('.vm-proj-main').click();
+    assert.equal(await page.locator('.vm-error h3').textContent(), '⚠ No se pudo abrir el proyecto: el archivo no contiene layouts.');
+    await page.getByRole('button', { name: 'Entendido' }).click();
+    assert.equal(await page.locator('.vm-home').count(), 1, 'still on the home screen');
     await page.screenshot({ path: path.join(shots, 'phone-home-light-large.png') });
     assert.deepEqual(errors, []);
   });
 
   test('the sample on a tablet and in the launcher window; the guards apply only inside the launcher', async (t) => {
     const tablet = await phone(t, { viewport: { width: 1180, height: 820 }, hasTouch: true, isMobile: true });
-    await tablet.page.getByRole('button', { name: '✨ Ejemplo' }).click();
+    await tablet.page.getByRole('button', { name: 'Ejemplo' }).click();
     await tablet.page.waitForSelector('.vm-obj');
     assert.deepEqual(await tablet.page.locator('.vm-obj b').allTextContents(), ['Jugador', 'Moneda']);
     await tablet.page.locator('.vm-obj-main').first().click();
@@ -229,6 +250,18 @@ describe('VORAN Mobile', () => {
     await tablet.page.getByRole('tab', { name: 'Biblioteca' }).click();
     assert.deepEqual(await tablet.page.locator('.vm-asset b').allTextContents(), ['Jugador / Idle', 'Jugador / Correr', 'Moneda / Girar']);
     await tablet.page.screenshot({ path: path.join(shots, 'tablet-library.png') });
+    await tablet.page.getByRole('tab', { name: 'Menús' }).click();
+    await tablet.page.getByRole('button', { name: 'Menú' }).click();
+    await tablet.page.getByRole('button', { name: 'Crear' }).click();
+    for (const name of ['Panel', 'Botón', 'Barra', 'Texto']) await tablet.page.getByRole('button', { name, exact: true }).click();
+    await tablet.page.getByRole('textbox', { name: 'Texto' }).fill('Título');
+    await tablet.page.getByRole('textbox', { name: 'Texto' }).press('Enter');
+    assert.deepEqual(await tablet.page.locator('.me-item').allTextContents(), ['', 'Botón', '', 'Título']);
+    await tablet.page.screenshot({ path: path.join(shots, 'tablet-menu-editor.png') });
+    await tablet.page.getByRole('button', { name: 'Volver' }).click();
+    assert.match(await tablet.page.locator('.vm-obj small').textContent(), /^4 componentes · 1920 × 1080$/);
+    assert.deepEqual(tablet.errors, []);
+    assert.equal(await tablet.page.locator('#vm-toast.show').count(), 0, 'no failure was reported');
     assert.deepEqual(tablet.errors, []);
 
     // The launcher's Mobile window, without binding its real port: the browser answers it itself.

@@ -5,9 +5,11 @@
 
 #include "relay_options.h"
 #include "relay_server.h"
+#include "rooms_cli.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && args[0] == "rooms") return voran::relay::run_rooms_command({args.begin() + 1, args.end()});
   auto options = voran::relay::parse_options(args);
   if (!options) {
     std::cerr << "voran-relay: " << options.error() << "\n" << voran::relay::usage_text();

@@ -1,6 +1,7 @@
-// `voran-engine run FILE [--layout ID] [--ticks N] [--seed S] [--dt SECONDS] [--input FILE]`:
+// `voran-engine run FILE [--layout ID] [--ticks N] [--seed S] [--dt SECONDS] [--input FILE] [--dump NAME[,NAME…]]`:
 // plays a project without a canvas at a fixed step and prints one JSON object with the state
-// reached (tick, time, layout, vars, counts, hud, warnings).
+// reached (tick, time, layout, vars, counts, hud, warnings; with --dump, the listed objects'
+// instances: position, size, velocity, floor, animation, state …).
 
 import { readFile } from 'node:fs/promises';
 import { normalise, NormaliseError, translateError } from '../../src/engine/doc';
@@ -8,7 +9,7 @@ import { catalogue } from '../../src/engine/modules';
 import { runHeadless, type InputStep } from '../../src/engine/runtime';
 import { registerCommand } from '../registry';
 
-const USAGE = 'run FILE [--layout ID] [--ticks N] [--seed S] [--dt SECONDS] [--input FILE]';
+const USAGE = 'run FILE [--layout ID] [--ticks N] [--seed S] [--dt SECONDS] [--input FILE] [--dump NAME[,NAME…]]';
 
 interface RunArgs {
   file: string;
@@ -17,6 +18,7 @@ interface RunArgs {
   seed?: number;
   dt: number;
   input?: string;
+  dump?: string[];
 }
 
 class UsageError extends Error {}
@@ -44,6 +46,11 @@ function parseArgs(args: string[]): RunArgs {
       if (!(n > 0) || !Number.isFinite(n)) throw new UsageError('--dt debe ser un número de segundos mayor que 0');
       out.dt = n;
     } else if (a === '--input') out.input = value(++i, a);
+    else if (a === '--dump') {
+      const names = value(++i, a).split(',').map((n) => n.trim()).filter(Boolean);
+      if (!names.length) throw new UsageError('--dump necesita al menos un nombre de objeto');
+      out.dump = [...(out.dump ?? []), ...names];
+    }
     else if (a.startsWith('--') || out.file) throw new UsageError(`argumento no reconocido: ${a}`);
     else out.file = a;
   }
@@ -94,7 +101,7 @@ registerCommand({
     try {
       const project = normalise(JSON.parse(await readFile(opts.file, 'utf8')), catalogue.normaliseSteps);
       const input = opts.input ? parseInputScript(await readFile(opts.input, 'utf8')) : [];
-      const result = runHeadless(project, { catalogue, layout: opts.layout, ticks: opts.ticks, seed: opts.seed, dt: opts.dt, input });
+      const result = runHeadless(project, { catalogue, layout: opts.layout, ticks: opts.ticks, seed: opts.seed, dt: opts.dt, input, dump: opts.dump });
       io.out(JSON.stringify(result) + '\n');
       return 0;
     } catch (e) {

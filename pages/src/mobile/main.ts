@@ -26,7 +26,11 @@ const reportUncaught = (err: unknown) => {
   const text = reporter.report(err);
   if (text) toast(text, 8000);
 };
-window.addEventListener('error', (e) => reportUncaught(e.error ?? e.message));
+window.addEventListener('error', (e) => {
+  // The browser reports resize-observer loops as errors although nothing failed.
+  if (!e.error && /ResizeObserver loop/.test(e.message)) return;
+  reportUncaught(e.error ?? e.message);
+});
 window.addEventListener('unhandledrejection', (e) => reportUncaught(e.reason));
 
 async function start(): Promise<void> {

@@ -8,6 +8,7 @@
 #include <boost/asio/strand.hpp>
 
 #include "pairing_service.h"
+#include "room_service.h"
 
 namespace voran::relay {
 
@@ -125,9 +126,15 @@ void RelayServer::shut_down(std::function<void()> done) {
 
 int run_relay(const Options& options) {
   net::io_context io;
+  auto rooms = RoomService::open(options, io, nullptr);
+  if (!rooms) {
+    std::cerr << "voran-relay: " << rooms.error() << "\n";
+    return 1;
+  }
   auto pairing = std::make_shared<PairingService>(options.limits, nullptr);
   FrameRouter router;
   router.add(pairing);
+  router.add(*rooms);
   RelayServer server(options, io, router);
   auto port = server.listen();
   if (!port) {
@@ -135,8 +142,13 @@ int run_relay(const Options& options) {
     return 1;
   }
 
+  (*rooms)->start();
+
   net::signal_set signals(io, SIGTERM, SIGINT);
-  signals.async_wait([&](beast::error_code, int) { server.shut_down([&] { io.stop(); }); });
+  signals.async_wait([&](beast::error_code, int) {
+    (*rooms)->stop();
+    server.shut_down([&] { io.stop(); });
+  });
   std::cout << "ready" << std::endl;
 
   const int thread_count =

@@ -60,6 +60,13 @@ class Statement {
     return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i))) : std::string();
   }
   std::int64_t integer(int i) { return sqlite3_column_int64(stmt_, i); }
+  // For UPDATE … RETURNING: the one value, with the statement run to its end so the transaction
+  // can commit.
+  std::optional<std::int64_t> returned() {
+    if (step() != SQLITE_ROW) return std::nullopt;
+    const std::int64_t value = integer(0);
+    return step() == SQLITE_DONE ? std::optional(value) : std::nullopt;
+  }
   std::string error() const { return sqlite3_errmsg(db_); }
 
  private:
@@ -154,22 +161,30 @@ std::expected<void, std::string> RoomStore::set_project(const std::string& room,
                                                         const std::string& data, const std::string& enc) {
   std::lock_guard lock(mutex_);
   if (!exec(db_, "BEGIN IMMEDIATE")) return std::unexpected(std::string("base de datos ocupada: ") + sqlite3_errmsg(db_));
-  Statement seq(db_, "SELECT seq FROM rooms WHERE id = ?");
-  seq.bind(1, room);
-  if (seq.step() != SQLITE_ROW) {
+  std::optional<std::int64_t> base_seq;
+  {
+    Statement seq(db_, "SELECT seq FROM rooms WHERE id = ?");
+    seq.bind(1, room);
+    if (seq.step() == SQLITE_ROW) base_seq = seq.integer(0);
+  }
+  if (!base_seq) {
     exec(db_, "ROLLBACK");
     return std::unexpected("no existe la sala " + room);
   }
   Statement put(db_,
                 "INSERT INTO projects(room, name, rev, sha, enc, base_seq, data) VALUES(?1,?2,1,?3,?4,?5,?6) "
                 "ON CONFLICT(room) DO UPDATE SET name=?2, rev=rev+1, sha=?3, enc=?4, base_seq=?5, data=?6");
-  put.bind(1, room).bind(2, name).bind(3, sha256_hex(data)).bind(4, enc).bind(5, seq.integer(0)).bind_blob(6, data);
+  put.bind(1, room).bind(2, name).bind(3, sha256_hex(data)).bind(4, enc).bind(5, *base_seq).bind_blob(6, data);
   if (!put.run()) {
     std::string error = put.error();
     exec(db_, "ROLLBACK");
     return std::unexpected("no se pudo guardar el proyecto: " + error);
   }
-  if (!exec(db_, "COMMIT")) return std::unexpected(std::string("no se pudo guardar el proyecto: ") + sqlite3_errmsg(db_));
+  if (!exec(db_, "COMMIT")) {
+    std::string error = sqlite3_errmsg(db_);
+    exec(db_, "ROLLBACK");
+    return std::unexpected("no se pudo guardar el proyecto: " + error);
+  }
   return {};
 }
 
@@ -227,11 +242,12 @@ std::expected<MemberRecord, std::string> RoomStore::add_member(const std::string
   if (!exec(db_, "BEGIN IMMEDIATE")) return std::unexpected(std::string("base de datos ocupada: ") + sqlite3_errmsg(db_));
   Statement next(db_, "UPDATE rooms SET next_idx = next_idx + 1 WHERE id = ? RETURNING next_idx - 1");
   next.bind(1, room);
-  if (next.step() != SQLITE_ROW) {
+  auto idx = next.returned();
+  if (!idx) {
     exec(db_, "ROLLBACK");
     return std::unexpected("no existe la sala " + room);
   }
-  MemberRecord member{"u_" + random_base36(12), name, role, next.integer(0)};
+  MemberRecord member{"u_" + random_base36(12), name, role, *idx};
   Statement insert(db_,
                    "INSERT INTO members(room, id, name, role, idx, device, token_hash, created) "
                    "VALUES(?,?,?,?,?,?,?,?)");
@@ -268,11 +284,12 @@ std::expected<std::int64_t, std::string> RoomStore::append_op(const std::string&
   if (!exec(db_, "BEGIN IMMEDIATE")) return std::unexpected(std::string("base de datos ocupada: ") + sqlite3_errmsg(db_));
   Statement next(db_, "UPDATE rooms SET seq = seq + 1 WHERE id = ? AND state = 'active' RETURNING seq");
   next.bind(1, room);
-  if (next.step() != SQLITE_ROW) {
+  auto number = next.returned();
+  if (!number) {
     exec(db_, "ROLLBACK");
     return std::unexpected("La sala no está activa: tu cambio no se guardó");
   }
-  const std::int64_t s = next.integer(0);
+  const std::int64_t s = *number;
   Statement insert(db_, "INSERT INTO ops(room, s, member, t, op) VALUES(?,?,?,?,?)");
   insert.bind(1, room).bind(2, s).bind(3, member).bind(4, now_ms()).bind(5, op);
   if (!insert.run() || !exec(db_, "COMMIT")) {

@@ -11,6 +11,7 @@ import { ensureId, newPid } from './ids';
 import { toIdentifier } from './names';
 import { runModuleSteps, type NormaliseStep } from './normalise_modules';
 import { migrateAutoMenus } from './normalise_menus';
+import { isStackOverflow, TOO_DEEP_DOCUMENT } from './serialise';
 import type { Layer, Project } from './types';
 
 export const NO_LAYOUTS = 'el archivo no contiene layouts';
@@ -156,12 +157,14 @@ function repairDialogue(doc: Rec): void {
     if (!isRec(conv.nodes)) conv.nodes = {};
     const nodeIds = Object.keys(conv.nodes as Rec);
     const known = new Set(nodeIds);
-    const order: string[] = [];
+    // One set of ids placed so far keeps this linear in the number of nodes.
+    const placed = new Set<string>();
     for (const id of Array.isArray(conv.order) ? conv.order : []) {
       const s = String(id);
-      if (known.has(s) && !order.includes(s)) order.push(s);
+      if (known.has(s)) placed.add(s);
     }
-    for (const id of nodeIds) if (!order.includes(id)) order.push(id);
+    for (const id of nodeIds) placed.add(id);
+    const order = [...placed];
     conv.order = order;
     const start = conv.start === undefined || conv.start === null ? undefined : String(conv.start);
     conv.start = start !== undefined && known.has(start) ? start : (order[0] ?? null);
@@ -216,10 +219,17 @@ function normaliseCore(input: unknown): Project {
  * the engine modules' own repairs (the catalogue's `normaliseSteps`), run after the document's.
  */
 export function normalise(input: unknown, steps: readonly NormaliseStep[] = []): Project {
-  const doc = normaliseCore(input);
-  runModuleSteps(doc);
-  for (const step of steps) step(doc);
-  return doc;
+  try {
+    const doc = normaliseCore(input);
+    runModuleSteps(doc);
+    for (const step of steps) step(doc);
+    return doc;
+  } catch (e) {
+    // The walks here are iterative; a step that copies or writes a record recursively may still
+    // meet a hostile depth. The author gets the nesting sentence, not an endless-loop one.
+    if (isStackOverflow(e)) throw new NormaliseError(TOO_DEEP_DOCUMENT);
+    throw e;
+  }
 }
 
 export { toIdentifier };

@@ -5,7 +5,7 @@
 // them. The migration therefore only happens when every layout sharing a target sheet is itself a
 // target; otherwise the menu keeps its flag and behaves as before.
 
-import type { DocEvent, Project } from './types';
+import type { DocEvent, Project, Sheet } from './types';
 
 type Rec = Record<string, unknown>;
 const isRec = (v: unknown): v is Rec => typeof v === 'object' && v !== null && !Array.isArray(v);
@@ -17,18 +17,28 @@ function targetLayouts(doc: Project, menu: Rec, menuSheets: Set<unknown>) {
   );
 }
 
-function opensMenu(ev: DocEvent, menuId: string): boolean {
-  return (
-    ev.conds.some((c) => c.id === 'start') &&
-    ev.acts.some((a) => a.id === 'menuOpen' && String(a.p?.menu) === menuId)
-  );
+// Menus a sheet's events already open at start (an event combining `start` with `menuOpen`).
+function openedAtStart(events: DocEvent[]): Set<string> {
+  const out = new Set<string>();
+  for (const ev of events) {
+    if (!ev.conds.some((c) => c.id === 'start')) continue;
+    for (const a of ev.acts) if (a.id === 'menuOpen') out.add(String(a.p?.menu));
+  }
+  return out;
 }
 
-/** Converts every convertible `auto` menu; records the count in the unsaved `_autoConv`. */
+/**
+ * Converts every convertible `auto` menu; records the count in the unsaved `_autoConv`. The work
+ * is linear in menus × layouts plus the events written: each sheet's menus opened at start are
+ * read once, and the new events are put in front of each sheet once at the end (the last menu
+ * converted first, as if each had been put in front in turn).
+ */
 export function migrateAutoMenus(doc: Project): void {
   if (!Array.isArray(doc.menus)) return;
   const menus = doc.menus.filter(isRec);
   const menuSheets = new Set<unknown>(menus.map((m) => m.sheet).filter((s) => s !== undefined && s !== null));
+  const opened = new Map<Sheet, Set<string>>();
+  const added = new Map<Sheet, DocEvent[]>();
   let converted = 0;
   for (const menu of menus) {
     if (!menu.auto) continue;
@@ -40,8 +50,14 @@ export function migrateAutoMenus(doc: Project): void {
     if (shared) continue;
     const menuId = String(menu.id);
     for (const sheet of doc.sheets) {
-      if (!sheetIds.has(sheet.id) || sheet.events.some((ev) => opensMenu(ev, menuId))) continue;
-      sheet.events.unshift({
+      if (!sheetIds.has(sheet.id)) continue;
+      let seen = opened.get(sheet);
+      if (!seen) opened.set(sheet, (seen = openedAtStart(sheet.events)));
+      if (seen.has(menuId)) continue;
+      seen.add(menuId);
+      let list = added.get(sheet);
+      if (!list) added.set(sheet, (list = []));
+      list.push({
         conds: [{ id: 'start', p: {} }],
         acts: [{ id: 'menuOpen', p: { menu: menuId, tr: 'menu' } }],
         subs: [],
@@ -50,5 +66,6 @@ export function migrateAutoMenus(doc: Project): void {
     delete menu.auto;
     converted++;
   }
+  for (const [sheet, events] of added) sheet.events = [...events.reverse(), ...sheet.events];
   if (converted) doc._autoConv = converted;
 }

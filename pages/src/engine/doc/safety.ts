@@ -10,6 +10,9 @@ const MAX_OBJECTS = 20_000;
 const MAX_EVENTS = 5_000;
 const EVENT_COUNT_STOP = 1_000_000;
 const MAX_LAYOUTS = 300;
+const MAX_MENUS = 500;
+const MAX_DIALOGUE_NODES = 20_000;
+const MAX_GENERATED_EVENTS = 5_000;
 const MAX_SIDE = 60_000;
 const MAX_STRING = 40_000_000;
 const MB = 1_048_576;
@@ -73,6 +76,35 @@ function countEvents(doc: Rec): number {
   return n;
 }
 
+/** Menus still carrying the old `auto` flag become one event per target sheet when the document
+ * is opened: an upper estimate of how many (the sheets of the layouts each menu targets). */
+function generatedEvents(menus: Rec[], layouts: Rec[]): number {
+  const menuSheets = new Set(menus.map((m) => m.sheet).filter((s) => s !== undefined && s !== null));
+  let n = 0;
+  for (const menu of menus) {
+    if (!menu.auto) continue;
+    const listed = Array.isArray(menu.layouts) && menu.layouts.length ? new Set<unknown>(menu.layouts) : null;
+    const sheets = new Set<unknown>();
+    for (const l of layouts) {
+      if (listed && !listed.has(l.id)) continue;
+      if (l.sheet !== undefined && l.sheet !== null && !menuSheets.has(l.sheet)) sheets.add(l.sheet);
+    }
+    n += sheets.size;
+  }
+  return n;
+}
+
+function dialogueNodes(doc: Rec): number {
+  const dlg = doc.dialogue;
+  if (!isRec(dlg) || !isRec(dlg.convs)) return 0;
+  let n = 0;
+  for (const key in dlg.convs) {
+    const conv = dlg.convs[key];
+    if (isRec(conv) && isRec(conv.nodes)) n += Object.keys(conv.nodes).length;
+  }
+  return n;
+}
+
 const sideOk = (v: unknown) => typeof v === 'number' && v > 0 && v <= MAX_SIDE;
 
 function reviewUnsafe(doc: Rec): string[] {
@@ -81,11 +113,19 @@ function reviewUnsafe(doc: Rec): string[] {
   const objects = layouts.reduce((n, l) => n + list(l.objects).length, 0);
   const badSizes = layouts.filter((l) => !(sideOk(l.w) && sideOk(l.h))).length;
   const events = countEvents(doc);
+  const menus = list(doc.menus).filter(isRec);
+  const nodes = dialogueNodes(doc);
+  const generated = generatedEvents(menus, layouts);
   const out: string[] = [];
   if (shape.nodes >= MAX_NODES) out.push('es enorme por dentro (más de 6 millones de datos)');
   if (shape.depth > MAX_DEPTH) out.push('tiene una estructura anidada muy profunda');
   if (objects > MAX_OBJECTS) out.push(`tiene ${fmt(objects)} objetos (lo normal son cientos o pocos miles)`);
   if (events > MAX_EVENTS) out.push(`tiene ${fmt(events)} eventos`);
+  if (generated > MAX_GENERATED_EVENTS) {
+    out.push(`al abrirlo se crearían ${fmt(generated)} eventos nuevos (menús antiguos que se abren solos al empezar)`);
+  }
+  if (menus.length > MAX_MENUS) out.push(`tiene ${fmt(menus.length)} menús`);
+  if (nodes > MAX_DIALOGUE_NODES) out.push(`tiene ${fmt(nodes)} nodos de diálogo`);
   if (layouts.length > MAX_LAYOUTS) out.push(`tiene ${fmt(layouts.length)} layouts`);
   if (badSizes) {
     out.push(`${fmt(badSizes)} layout(s) con un tamaño imposible (cero, negativo o mayor de 60 000 px)`);

@@ -8,7 +8,17 @@ export function replacer(key: string, value: unknown): unknown {
 /** The nesting sentence: what a document too deep to be written as text gets instead of a stack
  * overflow (the JavaScript engine writes JSON recursively, one call per level). */
 export const TOO_DEEP_DOCUMENT =
-  'El proyecto tiene una estructura anidada muy profunda (miles de niveles de datos dentro de datos) y no se puede escribir como archivo.';
+  'El proyecto tiene una estructura anidada muy profunda (miles de niveles de datos dentro de datos): VORAN no puede trabajar con él.';
+
+/** True for the JavaScript engine's stack overflow (also when no stack is left to read it). */
+export function isStackOverflow(e: unknown): boolean {
+  if (!(e instanceof RangeError)) return false;
+  try {
+    return /call stack|recursion/i.test(e.message);
+  } catch {
+    return true;
+  }
+}
 
 export class DocumentTooDeepError extends Error {
   constructor() {
@@ -21,7 +31,7 @@ function stringify(doc: unknown, indent?: number): string {
   try {
     return JSON.stringify(doc, replacer, indent);
   } catch (e) {
-    if (e instanceof RangeError && /call stack|recursion/i.test(e.message)) throw new DocumentTooDeepError();
+    if (isStackOverflow(e)) throw new DocumentTooDeepError();
     throw e;
   }
 }

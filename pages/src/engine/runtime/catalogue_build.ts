@@ -4,7 +4,7 @@
 import type { NormaliseStep } from '../doc';
 import {
   ACTION_CATEGORIES, CONDITION_CATEGORIES,
-  type ActionRun, type ConditionRun, type Definition, type EngineModule, type ModuleFunction, type ObjectDrawer,
+  type ActionRun, type ConditionRun, type Definition, type EngineModule, type InstanceInspector, type ModuleFunction, type ObjectDrawer,
 } from './module';
 import { PHASES, type CatalogueView, type ItemRun, type Phase, type System } from './types';
 
@@ -28,6 +28,7 @@ export function buildCatalogue(modules: readonly EngineModule[]): Catalogue {
   const normaliseSteps: NormaliseStep[] = [];
   const systems = Object.fromEntries(PHASES.map((p) => [p, [] as System[]])) as Record<Phase, System[]>;
   const moduleIds = new Set<string>();
+  const inspectors: InstanceInspector[] = [];
   const claim = (table: Map<string, unknown>, key: string, what: string, owner: string) => {
     if (table.has(key)) throw new Error(`módulo «${owner}»: ${what} «${key}» ya está definido`);
   };
@@ -57,10 +58,11 @@ export function buildCatalogue(modules: readonly EngineModule[]): Catalogue {
     }
     normaliseSteps.push(...(m.normalise ?? []));
     for (const s of m.systems ?? []) systems[s.phase].push(s);
+    if (m.inspect) inspectors.push(m.inspect);
   }
 
   return {
-    modules, definitions, owners, normaliseSteps, drawers, functions, systems,
+    modules, definitions, owners, normaliseSteps, drawers, functions, systems, inspectors,
     condition: (id) => conditions.get(id) as ItemRun | undefined,
     action: (id) => actions.get(id) as ItemRun | undefined,
     definition: (id) => definitions.get(id),

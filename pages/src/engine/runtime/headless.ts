@@ -5,7 +5,7 @@ import { doubleClick, keyDown, keyUp, mouseDown, mouseUp, pointerMove, wheel } f
 import { startGame } from './start';
 import { layoutById } from './state';
 import { tick } from './step';
-import type { CatalogueView, Game, Json } from './types';
+import type { CatalogueView, Game, Inst, Json } from './types';
 
 export interface InputStep {
   tick: number;
@@ -25,6 +25,8 @@ export interface HeadlessOptions {
   seed?: number;
   dt?: number;
   input?: InputStep[];
+  // Object names whose instances are listed in the result (`instances`).
+  dump?: string[];
 }
 
 export interface HeadlessResult {
@@ -35,6 +37,7 @@ export interface HeadlessResult {
   counts: Record<string, number>;
   hud: string[];
   warnings: string[];
+  instances?: Record<string, Record<string, Json>[]>;
 }
 
 export function resolveLayout(project: Project, ref: number | string | undefined): number | undefined {
@@ -61,7 +64,31 @@ export function applyInput(game: Game, step: InputStep): void {
   if (step.wheel) wheel(rs, Number(step.wheel));
 }
 
-export function summarise(game: Game): HeadlessResult {
+const round = (v: unknown): number => Math.round((Number(v) || 0) * 1000) / 1000;
+
+function animName(inst: Inst): string {
+  const anims: Json[] = Array.isArray(inst.anims) ? inst.anims : [];
+  const a = anims.find((x) => x && x.id === inst.cur) ?? anims[0];
+  return a ? String(a.name ?? '') : '';
+}
+
+// The listed objects' live instances: position, size, animation and what the modules add.
+function dumpInstances(game: Game, names: Map<string, string>, wanted: string[]): Record<string, Record<string, Json>[]> {
+  const rs = game.rs;
+  const out: Record<string, Record<string, Json>[]> = {};
+  for (const n of wanted) out[n] = [];
+  for (const i of rs.instances) {
+    if (i.dead || i.gone) continue;
+    const list = out[names.get(i.tid) ?? i.name];
+    if (!list) continue;
+    const entry: Record<string, Json> = { x: round(i.x), y: round(i.y), w: round(i.w), h: round(i.h), anim: animName(i) };
+    for (const inspect of game.catalogue.inspectors ?? []) Object.assign(entry, inspect(rs, i));
+    list.push(entry);
+  }
+  return out;
+}
+
+export function summarise(game: Game, dump?: string[]): HeadlessResult {
   const rs = game.rs;
   const counts: Record<string, number> = {};
   const names = new Map<string, string>();
@@ -79,6 +106,7 @@ export function summarise(game: Game): HeadlessResult {
     counts,
     hud: game.hud.map((m) => m.text),
     warnings: game.warnings.slice(),
+    ...(dump && dump.length ? { instances: dumpInstances(game, names, dump) } : {}),
   };
 }
 
@@ -95,5 +123,5 @@ export function runHeadless(project: Project, opts: HeadlessOptions): HeadlessRe
     for (const s of steps) if (s.tick === t) applyInput(game, s);
     tick(game, dt, t * dt * 1000);
   }
-  return summarise(game);
+  return summarise(game, opts.dump);
 }

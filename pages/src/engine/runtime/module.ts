@@ -24,6 +24,9 @@ export interface Definition {
   ic: string;
   ps: ParamDef[];
   cat: string;
+  help?: string; // what it does, shown by the editor
+  note?: string; // what it needs before it can work
+  needs?: string; // an object field the target type must have (`sm`: a state machine)
 }
 
 export type ConditionRun = (w: World, item: CItem, sol: Sol) => boolean;
@@ -89,7 +92,11 @@ export interface EngineModule {
   systems?: readonly System[];
   // Drawing of the object types the module owns, by object `type`.
   draw?: Readonly<Record<string, ObjectDrawer>>;
+  // Fields the module adds to an instance in headless dumps (`run --dump`): velocity, state …
+  inspect?: InstanceInspector;
 }
+
+export type InstanceInspector = (rs: RunState, inst: Inst) => Record<string, Json>;
 
 // ---- definitions ------------------------------------------------------------------------------
 
@@ -110,6 +117,9 @@ function complete(d: DefInput, cond: boolean): Definition {
     id: d.id, s: d.s, l: d.l, ic: d.ic ?? '•', ps: d.ps ?? [],
     cat: known.includes(d.cat) ? d.cat : 'General',
     ...(cond ? { c: 1 as const } : {}),
+    ...(d.help ? { help: d.help } : {}),
+    ...(d.note ? { note: d.note } : {}),
+    ...(d.needs ? { needs: d.needs } : {}),
   };
 }
 

@@ -245,6 +245,8 @@ export interface CatalogueView {
   // Expression functions added by modules, by lower-case name.
   functions: ReadonlyMap<string, (args: VynValue[], ctx: VynContext) => VynValue>;
   systems: Readonly<Record<Phase, readonly System[]>>;
+  // The modules' additions to dumped instances, in module order.
+  inspectors?: readonly ((rs: RunState, inst: Inst) => Record<string, Json>)[];
 }
 
 // The parts of a definition the compiler and the layout check read.

@@ -2,12 +2,13 @@
 // Modules add their own (the tilemap module registers `tileat` & co.) through `registerFunction`.
 
 import type { VynContext, VynValue } from './context';
+import { FunctionFailure } from './builtins_failure';
+import { checkSize, replaceAllText, tokenAt, tokenCount } from './text_size';
 import { posMod, toNum, toText } from './values';
 
 export type BuiltinFn = (args: VynValue[], ctx: VynContext) => VynValue;
 
-/** A failure raised inside a function; the evaluator turns it into a VynError on the call's range. */
-export class FunctionFailure extends Error {}
+export { FunctionFailure };
 
 const RAD = Math.PI / 180;
 const DEG = 180 / Math.PI;
@@ -169,11 +170,18 @@ const random: Record<string, BuiltinFn> = {
   },
 };
 
+const PLACEHOLDER = /\{(\d+)\}/g;
+
 function stringsub(a: VynValue[]): VynValue {
-  return t(a, 0).replace(/\{(\d+)\}/g, (whole, d: string) => {
+  const template = t(a, 0);
+  const arg = (whole: string, d: string) => {
     const i = Number(d) + 1;
     return i < a.length ? toText(a[i]) : whole;
-  });
+  };
+  let size = template.length;
+  for (const m of template.matchAll(PLACEHOLDER)) size += arg(m[0], m[1]).length - m[0].length;
+  checkSize(size);
+  return template.replace(PLACEHOLDER, arg);
 }
 
 const text: Record<string, BuiltinFn> = {
@@ -193,18 +201,18 @@ const text: Record<string, BuiltinFn> = {
   },
   find: (a) => t(a, 0).toLowerCase().indexOf(t(a, 1).toLowerCase()),
   findcase: (a) => t(a, 0).indexOf(t(a, 1)),
-  replace: (a) => {
-    const find = t(a, 1);
-    return find === '' ? t(a, 0) : t(a, 0).split(find).join(t(a, 2));
-  },
+  replace: (a) => replaceAllText(t(a, 0), t(a, 1), t(a, 2)),
   lowercase: (a) => t(a, 0).toLowerCase(),
   uppercase: (a) => t(a, 0).toUpperCase(),
   trim: (a) => t(a, 0).trim(),
-  tokenat: (a) => t(a, 0).split(t(a, 2))[Math.floor(n(a, 1))] ?? '',
-  tokencount: (a) => t(a, 0).split(t(a, 1)).length,
+  tokenat: (a) => tokenAt(t(a, 0), Math.floor(n(a, 1)), t(a, 2)),
+  tokencount: (a) => tokenCount(t(a, 0), t(a, 1)),
   zeropad: (a) => {
     const v = Math.trunc(n(a, 0));
-    const digits = String(Math.abs(v)).padStart(Math.max(0, Math.floor(n(a, 1))), '0');
+    const w = Math.floor(n(a, 1));
+    const width = w > 0 ? w : 0;
+    checkSize(width);
+    const digits = String(Math.abs(v)).padStart(width, '0');
     return v < 0 ? '-' + digits : digits;
   },
   stringsub,

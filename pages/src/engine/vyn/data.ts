@@ -2,7 +2,8 @@
 
 import type { DataEntry } from '../doc';
 import type { VynArray, VynData, VynDict, VynValue } from './context';
-import { FunctionFailure } from './builtins';
+import { FunctionFailure } from './builtins_failure';
+import { joinTexts } from './text_size';
 import { looseEq, toNum, toText, toValue } from './values';
 
 const ARRAY_PROPS = ['Width', 'Height', 'Count', 'Sum', 'Min', 'Max', 'CurX', 'CurY', 'CurValue'];
@@ -131,7 +132,7 @@ function arrayMethod(arr: VynArray, name: string, m: string, a: VynValue[]): Vyn
     case 'Contains':
       return arr.d.some((v) => looseEq(toValue(v), a[0])) ? 1 : 0;
     default:
-      return arr.d.map((v) => toText(toValue(v))).join(a.length ? toText(a[0]) : ', ');
+      return joinTexts(arr.d.map((v) => toText(toValue(v))), a.length ? toText(a[0]) : ', ');
   }
 }
 
@@ -159,7 +160,7 @@ function dictMethod(dict: VynDict, name: string, m: string, a: VynValue[]): VynV
     case 'ValueAt':
       return toValue(entryAt(dict, a[0])?.[1] ?? 0);
     default:
-      return [...dict.map.keys()].join(a.length ? toText(a[0]) : ', ');
+      return joinTexts([...dict.map.keys()], a.length ? toText(a[0]) : ', ');
   }
 }
 

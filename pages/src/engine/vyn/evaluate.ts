@@ -7,6 +7,7 @@ import { builtin, builtinsVersion, FunctionFailure, numericForm, type BuiltinFn,
 import { dataMethod, dataProperty } from './data';
 import { VynError } from './errors';
 import { parse } from './parse';
+import { TOO_LARGE } from './text_size';
 import {
   behaviourValue,
   frameParam,
@@ -461,7 +462,7 @@ function isStackOverflow(e: RangeError): boolean {
  * errors on the whole expression. Errors of other kinds (the runtime's own) pass through. */
 function asVynError(e: unknown, at: Range): unknown {
   if (e instanceof RangeError) {
-    return new VynError(isStackOverflow(e) ? RUNAWAY : 'El resultado de la expresión es demasiado grande', at);
+    return new VynError(isStackOverflow(e) ? RUNAWAY : TOO_LARGE, at);
   }
   return e;
 }

@@ -8,6 +8,7 @@ export { evaluate, evaluateText, compile, runCompiled } from './evaluate';
 export { fieldValue, textFieldValue, compileField, convert, compare, type FieldReader } from './fields';
 export { interpolate } from './interpolate';
 export { registerFunction, builtin } from './builtins';
+export { MAX_TEXT, TOO_LARGE } from './text_size';
 export { dataFromEntry } from './data';
 export { createEmptyWorld } from './empty_world';
 export { truthy, toNum, toText, toValue, looseEq } from './values';

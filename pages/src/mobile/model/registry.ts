@@ -156,6 +156,12 @@ export function deliver(doc: Project, asset: MobileAsset, who: Author, now: numb
   }
 }
 
+/** The first picture of an animation asset, or '' (sounds and empty animations). */
+export function assetPicture(doc: Project, asset: MobileAsset): string {
+  const d = animOf(doc, asset.ref)?.frames?.[0]?.d;
+  return typeof d === 'string' ? d : '';
+}
+
 function animOf(doc: Project, ref: AssetRef): Animation | undefined {
   if (ref.k !== 'anim') return undefined;
   for (const l of doc.layouts) {

@@ -98,37 +98,77 @@ export function blendColour(mode: BlendMode, cb: Rgb, cs: Rgb): Rgb {
   return NON_SEPARABLE[mode]!(cb, cs);
 }
 
-/**
- * Composites `src` over `dst` in place (both RGBA bytes, same length) with the mode and an extra
- * opacity 0–1: co = αs·(1−αb)·Cs + αs·αb·B(Cb, Cs) + (1−αs)·αb·Cb, αo = αs + αb·(1−αs).
- */
-export function compositeInto(dst: Uint8ClampedArray, src: Uint8ClampedArray, mode: BlendMode, opacity = 1): void {
-  if (opacity <= 0) return;
-  const sep = SEPARABLE[mode];
-  const non = NON_SEPARABLE[mode];
-  const cb: Rgb = [0, 0, 0];
-  const cs: Rgb = [0, 0, 0];
-  const k = opacity / 255;
+type Compositor = (dst: Uint8ClampedArray, src: Uint8ClampedArray, k: number) => void;
+
+// One compositing loop per mode, made once: each keeps its own call site for its formula, so
+// the engine can inline it, and no pixel allocates anything for separable modes.
+function separableLoop(sep: Sep): Compositor {
+  return (dst, src, k) => {
+    for (let i = 0; i < dst.length; i += 4) {
+      const sa = src[i + 3] * k;
+      if (sa === 0) continue;
+      const ba = dst[i + 3] / 255;
+      const oa = sa + ba * (1 - sa);
+      const f = 255 / oa;
+      // Weights of the source alone, the blend, and the backdrop alone.
+      const ws = sa * (1 - ba), wm = sa * ba, wb = (1 - sa) * ba;
+      const s0 = src[i] / 255, s1 = src[i + 1] / 255, s2 = src[i + 2] / 255;
+      const b0 = dst[i] / 255, b1 = dst[i + 1] / 255, b2 = dst[i + 2] / 255;
+      dst[i] = (ws * s0 + wm * sep(b0, s0) + wb * b0) * f;
+      dst[i + 1] = (ws * s1 + wm * sep(b1, s1) + wb * b1) * f;
+      dst[i + 2] = (ws * s2 + wm * sep(b2, s2) + wb * b2) * f;
+      dst[i + 3] = oa * 255;
+    }
+  };
+}
+
+function nonSeparableLoop(fn: (cb: Rgb, cs: Rgb) => Rgb): Compositor {
+  return (dst, src, k) => {
+    const cb: Rgb = [0, 0, 0];
+    const cs: Rgb = [0, 0, 0];
+    for (let i = 0; i < dst.length; i += 4) {
+      const sa = src[i + 3] * k;
+      if (sa === 0) continue;
+      const ba = dst[i + 3] / 255;
+      const oa = sa + ba * (1 - sa);
+      for (let c = 0; c < 3; c++) {
+        cb[c] = dst[i + c] / 255;
+        cs[c] = src[i + c] / 255;
+      }
+      const mixed = ba === 0 ? cs : fn(cb, cs);
+      for (let c = 0; c < 3; c++) dst[i + c] = ((sa * (1 - ba) * cs[c] + sa * ba * mixed[c] + (1 - sa) * ba * cb[c]) / oa) * 255;
+      dst[i + 3] = oa * 255;
+    }
+  };
+}
+
+/** Plain source-over. */
+const normalLoop: Compositor = (dst, src, k) => {
   for (let i = 0; i < dst.length; i += 4) {
     const sa = src[i + 3] * k;
     if (sa === 0) continue;
     const ba = dst[i + 3] / 255;
-    const oa = sa + ba * (1 - sa);
-    if (mode === 'normal' || ba === 0) {
-      // B only matters where there is a backdrop; plain source-over elsewhere.
-      for (let c = 0; c < 3; c++) dst[i + c] = (src[i + c] * sa + dst[i + c] * ba * (1 - sa)) / oa;
-      dst[i + 3] = oa * 255;
-      continue;
-    }
-    for (let c = 0; c < 3; c++) {
-      cb[c] = dst[i + c] / 255;
-      cs[c] = src[i + c] / 255;
-    }
-    const mixed = sep ? [sep(cb[0], cs[0]), sep(cb[1], cs[1]), sep(cb[2], cs[2])] : non!(cb, cs);
-    for (let c = 0; c < 3; c++) {
-      const co = sa * (1 - ba) * cs[c] + sa * ba * mixed[c] + (1 - sa) * ba * cb[c];
-      dst[i + c] = (co / oa) * 255;
-    }
+    const keep = ba * (1 - sa);
+    const oa = sa + keep;
+    dst[i] = (src[i] * sa + dst[i] * keep) / oa;
+    dst[i + 1] = (src[i + 1] * sa + dst[i + 1] * keep) / oa;
+    dst[i + 2] = (src[i + 2] * sa + dst[i + 2] * keep) / oa;
     dst[i + 3] = oa * 255;
   }
+};
+
+const LOOPS = new Map<BlendMode, Compositor>();
+for (const [mode] of BLEND_MODES) {
+  const sep = SEPARABLE[mode];
+  LOOPS.set(mode, mode === 'normal' ? normalLoop : sep ? separableLoop(sep) : nonSeparableLoop(NON_SEPARABLE[mode]!));
+}
+
+/**
+ * Composites `src` over `dst` in place (both RGBA bytes, same length) with the mode and an extra
+ * opacity 0–1: co = αs·(1−αb)·Cs + αs·αb·B(Cb, Cs) + (1−αs)·αb·Cb, αo = αs + αb·(1−αs).
+ * Where the backdrop is transparent the formula reduces to the source itself.
+ */
+export function compositeInto(dst: Uint8ClampedArray, src: Uint8ClampedArray, mode: BlendMode, opacity = 1): void {
+  if (opacity <= 0) return;
+  LOOPS.get(mode)!(dst, src, Math.min(1, opacity) / 255);
 }

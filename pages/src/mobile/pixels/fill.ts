@@ -70,12 +70,56 @@ export function colourMask(b: Bitmap, x: number, y: number, tolerance = 0): Uint
   return mask;
 }
 
+/**
+ * The common case (exact colour, no selection) as a scanline fill straight on the pixel words:
+ * a filled pixel no longer matches the target, so no mask is needed.
+ */
+function fillExact(px: Uint32Array, w: number, h: number, x: number, y: number, value: number): void {
+  const target = px[y * w + x];
+  let stack = new Int32Array(256);
+  let sp = 0;
+  const push = (i: number) => {
+    if (sp === stack.length) {
+      const grown = new Int32Array(stack.length * 2);
+      grown.set(stack);
+      stack = grown;
+    }
+    stack[sp++] = i;
+  };
+  push(y * w + x);
+  while (sp > 0) {
+    const seed = stack[--sp];
+    if (px[seed] !== target) continue;
+    const row = seed - (seed % w);
+    let l = seed, r = seed;
+    while (l > row && px[l - 1] === target) l--;
+    while (r < row + w - 1 && px[r + 1] === target) r++;
+    px.fill(value, l, r + 1);
+    for (const off of [-w, w]) {
+      const start = l + off;
+      if (start < 0 || start >= w * h) continue;
+      let inRun = false;
+      for (let i = start; i <= r + off; i++) {
+        const hit = px[i] === target;
+        if (hit && !inRun) push(i);
+        inRun = hit;
+      }
+    }
+  }
+}
+
 /** Fills the region around (x, y) with the colour. Returns false when nothing changed. */
 export function floodFill(b: Bitmap, x: number, y: number, colour: Rgba, tolerance = 0, limit?: Uint8Array | null): boolean {
   const px = words(b);
   const value = packRgba(colour[0], colour[1], colour[2], colour[3]);
   if (x < 0 || y < 0 || x >= b.w || y >= b.h) return false;
-  if (tolerance === 0 && px[Math.floor(y) * b.w + Math.floor(x)] === value) return false;
+  x = Math.floor(x);
+  y = Math.floor(y);
+  if (tolerance === 0 && px[y * b.w + x] === value) return false;
+  if (tolerance === 0 && !limit) {
+    fillExact(px, b.w, b.h, x, y, value);
+    return true;
+  }
   const mask = regionMask(b, x, y, tolerance, limit);
   if (!mask) return false;
   for (let i = 0; i < mask.length; i++) if (mask[i]) px[i] = value;

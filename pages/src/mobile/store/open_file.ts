@@ -16,14 +16,19 @@ export function fileTooLarge(bytes: number): string | null {
 
 export type OpenResult = { ok: true; doc: Project; copy: boolean } | { ok: false; message: string };
 
+/** The sentence for a failure to open: the normaliser's own reason, or the translator's. */
+export function openFailure(err: unknown): string {
+  if (err instanceof NormaliseError) return `${OPEN_CONTEXT}: ${err.message}.`;
+  return translateError(err, OPEN_CONTEXT).full;
+}
+
 /** Parses and normalises the text; `exists` tells whether the store already has a project id. */
 export async function projectFromText(text: string, exists: (pid: string) => Promise<boolean>): Promise<OpenResult> {
   let doc: Project;
   try {
     doc = normalise(JSON.parse(text));
   } catch (err) {
-    if (err instanceof NormaliseError) return { ok: false, message: `${OPEN_CONTEXT}: ${err.message}.` };
-    return { ok: false, message: translateError(err, OPEN_CONTEXT).full };
+    return { ok: false, message: openFailure(err) };
   }
   delete (doc as Record<string, unknown>).vlFile;
   let copy = false;

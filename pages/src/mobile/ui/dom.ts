@@ -1,5 +1,7 @@
 // Small DOM helpers shared by the Mobile screens.
 
+import { icon, type IconName } from './icons';
+
 type Child = Node | string | null | undefined | false;
 type Props = Record<string, unknown> & { class?: string; on?: Record<string, (e: Event) => void> };
 
@@ -17,8 +19,38 @@ export function h<K extends keyof HTMLElementTagNameMap>(tag: K, props: Props = 
   return el;
 }
 
-export function button(label: string, onClick: () => void, cls = 'btn', title?: string): HTMLButtonElement {
-  return h('button', { class: cls, type: 'button', title, 'aria-label': title, on: { click: (e) => { e.stopPropagation(); onClick(); } } }, label);
+// Symbols written in button labels and the icon drawn for each.
+const GLYPHS: Record<string, IconName> = {
+  '✎': 'edit', '＋': 'plus', '▲': 'up', '▼': 'down', '🗑': 'trash', '⧉': 'copy', '◀': 'left', '▶': 'right',
+  '⏵': 'play', '■': 'stop', '⏱': 'clock', '↶': 'undo', '↷': 'redo', '⋯': 'more', '⚙': 'gear', '📂': 'folder',
+  '✨': 'sparkle', '⇄': 'sync', '‹': 'back', '×': 'close', '⟲': 'clock', '⇢': 'folder', '⇩': 'download',
+  '👁': 'eye', '–': 'eyeoff', '🔒': 'lock', '🔓': 'unlock', '◫': 'layers',
+};
+
+/** Content of a button: a known symbol becomes its icon; "symbol text" becomes icon + text. */
+function labelContent(label: string | Node): Node[] {
+  if (typeof label !== 'string') return [label];
+  if (GLYPHS[label]) return [icon(GLYPHS[label])];
+  const first = [...label][0];
+  if (first && GLYPHS[first] && label.slice(first.length).startsWith(' ')) {
+    return [icon(GLYPHS[first]), h('span', {}, label.slice(first.length + 1))];
+  }
+  return [document.createTextNode(label)];
+}
+
+export function button(label: string | Node, onClick: () => void, cls = 'btn', title?: string): HTMLButtonElement {
+  return h('button', { class: cls, type: 'button', title, 'aria-label': title, on: { click: (e) => { e.stopPropagation(); onClick(); } } }, ...labelContent(label));
+}
+
+/** A button showing a line icon; `title` is its name for touch readers and tests. */
+export function iconButton(name: IconName, onClick: () => void, title: string, cls = 'btn icon'): HTMLButtonElement {
+  return button(icon(name), onClick, cls, title);
+}
+
+/** A button with an icon and a visible label. */
+export function labelButton(name: IconName, label: string, onClick: () => void, cls = 'btn'): HTMLButtonElement {
+  const b = h('button', { class: cls, type: 'button', on: { click: (e) => { e.stopPropagation(); onClick(); } } }, icon(name), h('span', {}, label));
+  return b;
 }
 
 let toastTimer: ReturnType<typeof setTimeout> | undefined;

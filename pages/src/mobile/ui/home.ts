@@ -3,7 +3,7 @@
 
 import { createEmptyProject, normalise, translateError } from '../../engine/doc/index';
 import { exportName, exportText } from '../store/export';
-import { OPENED_AS_COPY, OPEN_CONTEXT, fileTooLarge, projectFromText } from '../store/open_file';
+import { OPENED_AS_COPY, OPEN_CONTEXT, fileTooLarge, openFailure, projectFromText } from '../store/open_file';
 import { buildList, isUsableRecord, toRecord, type ListRow } from '../store/records';
 import { createSampleProject } from '../store/sample';
 import type { App } from './app';
@@ -55,7 +55,7 @@ async function openStored(app: App, pid: string): Promise<void> {
     doc.pid = rec.pid;
     app.open(doc);
   } catch (err) {
-    showError(translateError(err, OPEN_CONTEXT).full);
+    showError(openFailure(err));
   }
 }
 

@@ -2,10 +2,11 @@
 // device's folders, and the programmer's requests.
 
 import { addFolder, mobileViews } from '../model/objects';
-import { REQUEST_LABELS, STATUS_LABELS, assetsOf, requestsOf, restoreRevision, setRequestState, setStatus, type AssetStatus, type MobileAsset, type RequestState } from '../model/registry';
+import { REQUEST_LABELS, STATUS_LABELS, assetPicture, assetsOf, requestsOf, restoreRevision, setRequestState, setStatus, type AssetStatus, type MobileAsset, type RequestState } from '../model/registry';
 import { allocId } from '../../engine/doc/index';
 import type { App } from './app';
 import { askText, button, choose, h, sheet, toast, when } from './dom';
+import { icon } from './icons';
 
 function refresh(app: App): void {
   app.changed();
@@ -27,7 +28,7 @@ async function history(app: App, a: MobileAsset): Promise<void> {
 }
 
 function assetRow(app: App, a: MobileAsset, folders: string[]): HTMLElement {
-  const status = h('select', { class: 'vm-input small', 'aria-label': 'Estado', on: { change: () => { setStatus(a, status.value as AssetStatus); refresh(app); } } },
+  const status = h('select', { class: 'vm-input small vm-status-select ' + a.status, 'aria-label': 'Estado', on: { change: () => { setStatus(a, status.value as AssetStatus); refresh(app); } } },
     ...(Object.entries(STATUS_LABELS) as Array<[AssetStatus, string]>).map(([k, l]) => h('option', { value: k, selected: a.status === k }, l)));
   const move = async () => {
     const k = await choose('Mover a carpeta', [...new Set([a.folder, ...folders])].filter(Boolean).map((f) => [f, f] as [string, string]));
@@ -35,9 +36,10 @@ function assetRow(app: App, a: MobileAsset, folders: string[]): HTMLElement {
     a.folder = k;
     refresh(app);
   };
+  const pic = assetPicture(app.doc!, a);
   return h('li', { class: 'vm-asset' + (a.missing ? ' missing' : ''), 'data-asset': a.id },
+    pic ? h('img', { class: 'vm-thumb small', src: pic, alt: '' }) : h('span', { class: 'vm-thumb small empty' }, icon(a.kind === 'anim' ? 'star' : 'play')),
     h('span', { class: 'vm-proj-text' }, h('b', {}, a.name, a.missing ? ' (huérfano)' : ''), h('small', {}, `${a.kind === 'anim' ? 'Animación' : 'Audio'} · rev ${a.rev}`)),
-    h('span', { class: 'vm-status-pill ' + a.status }, STATUS_LABELS[a.status]),
     status,
     button('⟲', () => void history(app, a), 'btn icon', 'Historial'),
     button('⇢', () => void move(), 'btn icon', 'Mover a carpeta'));
@@ -72,6 +74,6 @@ export function renderLibrary(app: App): Node {
     }, 'btn')),
     requests.length ? h('section', {}, h('h3', {}, 'Pedidos del programador'), h('ul', { class: 'vm-list' }, ...requests.map((r) => requestRow(app, r)))) : null,
     ...[...byFolder.entries()].sort(([a], [b]) => a.localeCompare(b)).map(([f, list]) =>
-      h('section', { class: 'vm-folder' }, h('h3', {}, '📁 ' + f), list.length ? h('ul', { class: 'vm-list' }, ...list.map((a) => assetRow(app, a, folders))) : h('p', { class: 'dim' }, 'Carpeta vacía'))),
+      h('section', { class: 'vm-folder' }, h('h3', {}, icon('folder'), ' ' + f), list.length ? h('ul', { class: 'vm-list' }, ...list.map((a) => assetRow(app, a, folders))) : h('p', { class: 'dim' }, 'Carpeta vacía'))),
     assets.length ? null : h('p', { class: 'vm-empty' }, 'Cada animación y cada sonido del proyecto aparece aquí con su estado y sus revisiones.'));
 }

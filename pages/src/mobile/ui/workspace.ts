@@ -150,7 +150,7 @@ export function renderWorkspace(app: App, tab: unknown): Node {
     app.show('workspace', current);
   };
   return h('div', { class: 'vm-work' },
-    topBar(app, doc.name, () => void app.close(), button('✎', () => void rename(), 'btn icon', 'Cambiar nombre del proyecto'), button('⇩ .vrn', () => void exportProject(app), 'btn', 'Exportar .vrn')),
+    topBar(app, doc.name, () => void app.close(), button('✎', () => void rename(), 'btn icon', 'Cambiar nombre del proyecto'), button('⇩ .vrn', () => void exportProject(app), 'btn export', 'Exportar .vrn')),
     h('nav', { class: 'vm-tabs', role: 'tablist' }, ...TABS.map(([k, label]) =>
       h('button', { class: 'vm-tab' + (k === current ? ' on' : ''), role: 'tab', 'aria-selected': String(k === current), type: 'button', on: { click: () => app.show('workspace', k) } }, label))),
     body);

@@ -6,6 +6,7 @@ import {
   normalise,
   NormaliseError,
   serialise,
+  TOO_DEEP_DOCUMENT,
   type Project,
 } from '../../../src/engine/doc';
 
@@ -43,6 +44,21 @@ describe('normalise: refusals', () => {
     [{ layouts: [1, 'x', null, []] }, 'el archivo no contiene layouts válidos'],
   ])('%j → %s', (input, message) => {
     expect(failure(input)).toBe(message);
+  });
+
+  it('a step that meets a hostile depth fails with the nesting sentence, not the endless-loop one', () => {
+    let deep: Record<string, unknown> = {};
+    const doc = { layouts: [{ objects: [{ id: 1, deep }] }] };
+    for (let i = 0; i < 100_000; i++) deep = deep.a = {};
+    const copying = (d: Project) => void JSON.parse(JSON.stringify(d));
+    let caught: unknown;
+    try {
+      normalise(doc, [copying]);
+    } catch (e) {
+      caught = e;
+    }
+    expect(caught).toBeInstanceOf(NormaliseError);
+    expect((caught as Error).message).toBe(TOO_DEEP_DOCUMENT);
   });
 });
 
@@ -256,6 +272,19 @@ describe('normalise: menus with the old auto flag', () => {
     });
     expect(p.menus![0].auto).toBe(true);
   });
+
+  it('converts 1,000 menus over 300 layouts, each sheet opening them last converted first', () => {
+    const layouts = Array.from({ length: 300 }, (_, i) => ({ id: 1 + i, sheet: 1000 + i, objects: [] }));
+    const own = Array.from({ length: 300 }, (_, i) => ({ id: 1000 + i, events: [{ conds: [], acts: [], subs: [] }] }));
+    const menus = Array.from({ length: 1000 }, (_, i) => ({ id: 5000 + i, auto: true }));
+    const p = normalise({ layouts, sheets: own, menus });
+    expect(p._autoConv).toBe(1000);
+    for (const sheet of [p.sheets[0], p.sheets[299]]) {
+      expect(sheet.events).toHaveLength(1001);
+      expect(sheet.events.slice(0, 1000).map((e) => e.acts[0].p.menu)).toEqual(menus.map((m) => String(m.id)).reverse());
+      expect(sheet.events[1000].acts).toEqual([]);
+    }
+  });
 });
 
 describe('normalise: dialogue', () => {
@@ -282,6 +311,18 @@ describe('normalise: dialogue', () => {
     expect([dlg.ver, dlg.chars, dlg.strings, dlg.cfg]).toEqual([1, {}, {}, {}]);
     expect(dlg.convs.c1).toMatchObject({ order: ['n2', 'n1', 'n3'], start: 'n2' });
     expect(dlg.convs.c2).toMatchObject({ nodes: {}, order: [], start: null });
+  });
+
+  it('orders 100,000 nodes: the stored order first, then the missing ones', () => {
+    const nodes: Record<string, object> = {};
+    for (let i = 0; i < 100_000; i++) nodes['n' + i] = {};
+    const stored = ['n99999', 'n5', 'nada', 'n5', ...Array.from({ length: 50_000 }, (_, i) => 'n' + (50_000 + i))];
+    const p = normalise(doc({ dialogue: { convs: { c: { nodes, order: stored } } } }));
+    const order = p.dialogue!.convs.c.order as string[];
+    expect(order).toHaveLength(100_000);
+    expect(order.slice(0, 3)).toEqual(['n99999', 'n5', 'n50000']);
+    expect(order.slice(50_000, 50_003)).toEqual(['n99998', 'n0', 'n1']);
+    expect(new Set(order).size).toBe(100_000);
   });
 });
 

@@ -21,7 +21,11 @@ describe('safety review', () => {
     const layout = doc.layouts[0];
     layout.w = 0;
     layout.objects = Array.from({ length: 20_001 }, (_, i) => ({ id: i }));
-    doc.layouts.push(...Array.from({ length: 300 }, () => ({ w: 100, h: 100, objects: [] })));
+    doc.layouts.push(...Array.from({ length: 300 }, (_, i) => ({ w: 100, h: 100, sheet: 100 + i, objects: [] })));
+    // 17 old "open at start" menus over 301 layouts with a sheet each would write 5,117 events.
+    doc.menus = Array.from({ length: 501 }, (_, i) => ({ id: 9000 + i, ...(i < 17 ? { auto: true } : {}) }));
+    const nodes = Object.fromEntries(Array.from({ length: 20_001 }, (_, i) => ['n' + i, {}]));
+    doc.dialogue = { convs: { a: { nodes } } };
     doc.layouts.push({ w: 70_000, h: 10, objects: [] });
     doc.sheets[0].events = Array.from({ length: 5_000 }, () => ({ subs: [{}] }));
     let deep: unknown = 'x';
@@ -32,6 +36,9 @@ describe('safety review', () => {
       'tiene una estructura anidada muy profunda',
       `tiene ${fmt(20_001)} objetos (lo normal son cientos o pocos miles)`,
       `tiene ${fmt(10_000)} eventos`,
+      `al abrirlo se crearían ${fmt(17 * 301)} eventos nuevos (menús antiguos que se abren solos al empezar)`,
+      `tiene ${fmt(501)} menús`,
+      `tiene ${fmt(20_001)} nodos de diálogo`,
       `tiene ${fmt(302)} layouts`,
       `${fmt(2)} layout(s) con un tamaño imposible (cero, negativo o mayor de 60 000 px)`,
       `contiene una imagen o sonido de más de ${fmt(39)} MB`,
@@ -49,6 +56,9 @@ describe('safety review', () => {
     doc.layouts[0].w = 60_000;
     doc.layouts[0].objects = new Array(20_000).fill({});
     doc.sheets[0].events = new Array(5_000).fill({});
+    doc.layouts.push(...Array.from({ length: 99 }, (_, i) => ({ w: 100, h: 100, sheet: 100 + i, objects: [] })));
+    doc.menus = Array.from({ length: 500 }, (_, i) => ({ id: 9000 + i, ...(i < 50 ? { auto: true } : {}) }));
+    doc.dialogue = { convs: { a: { nodes: Object.fromEntries(Array.from({ length: 20_000 }, (_, i) => ['n' + i, {}])) } } };
     expect(safetyReview(doc)).toEqual([]);
   });
 

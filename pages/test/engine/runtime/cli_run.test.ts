@@ -42,6 +42,15 @@ describe('voran-engine run', () => {
     expect(slow.time).toBe(1); // steps are clamped to 0.1 s like the frame loop
   });
 
+  it('adds the instances of the objects named by --dump', async () => {
+    const out = JSON.parse((await run(path.join(dir, 'demo.vrn'), '--ticks', '2', '--dump', 'Jugador,Nadie', '--dump', 'Meta')).out);
+    expect(Object.keys(out.instances)).toEqual(['Jugador', 'Nadie', 'Meta']);
+    expect(out.instances.Jugador).toHaveLength(1);
+    expect(Object.keys(out.instances.Jugador[0])).toEqual(expect.arrayContaining(['x', 'y', 'w', 'h', 'anim']));
+    expect(out.instances.Nadie).toEqual([]);
+    expect((await run(path.join(dir, 'demo.vrn'), '--dump', ',')).code).toBe(2);
+  });
+
   it.each([
     [['--ticks', '-1', 'x.vrn'], '--ticks debe ser un número entero de 0 o más'],
     [['x.vrn', '--seed', '99999999999'], '--seed debe ser un entero sin signo de 32 bits'],

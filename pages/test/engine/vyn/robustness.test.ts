@@ -2,7 +2,7 @@
 // and a range inside the source — never a JavaScript TypeError, a hang or a stack overflow.
 import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
-import { evaluateText, fieldValue, interpolate, textFieldValue, VynError } from '../../../src/engine/vyn';
+import { evaluateText, fieldValue, interpolate, MAX_TEXT, textFieldValue, TOO_LARGE, VynError } from '../../../src/engine/vyn';
 import { ctxOf, testWorld } from './world';
 
 const ATOMS = [
@@ -95,5 +95,81 @@ describe('bad input', () => {
     ]) {
       checkOutcome(src, () => evaluateText(src, ctxOf(W)));
     }
+  });
+});
+
+describe('huge results', () => {
+  const run = (src: string) => evaluateText(src, ctxOf());
+  const refused = (src: string) => {
+    try {
+      run(src);
+    } catch (e) {
+      expect(e).toBeInstanceOf(VynError);
+      return (e as VynError).message;
+    }
+    return 'built';
+  };
+
+  it.each([
+    'replace(zeropad(0, 140000000), "0", "")',
+    'tokencount(zeropad(0, 140000000), "0")',
+    'tokenat(zeropad(0, 140000000), 3, "0")',
+    'zeropad(1, 1/0)',
+    `replace(zeropad(0, 1000000), "0", zeropad(0, 100))`,
+    `stringsub("{0}{0}{0}{0}{0}{0}{0}{0}{0}{0}{0}{0}{0}{0}{0}{0}{0}{0}{0}", zeropad(0, 1000000))`,
+    'Tabla.Join(zeropad(0, 16000000))',
+  ])('%s is refused as too large before it is built', (src) => {
+    expect(refused(src)).toBe(TOO_LARGE);
+  });
+
+  it('splits and replaces texts with millions of pieces without one array entry per piece', () => {
+    expect(run('tokencount(zeropad(0, 16000000), "0")')).toBe(16_000_001);
+    expect(run('tokenat(zeropad(0, 16000000) & "x", 16000000, "0")')).toBe('x');
+    expect(run('len(replace(zeropad(0, 16000000), "0", ""))')).toBe(0);
+    expect(run(`len(zeropad(7, ${MAX_TEXT}))`)).toBe(MAX_TEXT);
+  });
+
+  it('string functions given huge counts answer a bounded text or the too-large error, never a crash', () => {
+    const count = fc.oneof(
+      fc.integer({ min: -5, max: 50 }),
+      fc.integer({ min: MAX_TEXT - 2, max: MAX_TEXT + 2 }),
+      fc.constantFrom(2 ** 31, 2 ** 53, 1e308, 140_000_000, Infinity, -Infinity, NaN),
+    );
+    const lit = (v: number) => (Number.isNaN(v) ? '(0/0)' : v === Infinity ? '(1/0)' : v === -Infinity ? '(-1/0)' : `(${v})`);
+    const piece = fc.constantFrom('"0"', '""', '"00"', '"ab"', '","');
+    const call = fc.oneof(
+      fc.tuple(count, count).map(([a, b]) => `zeropad(${lit(a)}, ${lit(b)})`),
+      fc.tuple(count, piece, piece).map(([k, f, r]) => `replace(zeropad(0, ${lit(k)}), ${f}, ${r})`),
+      fc.tuple(count, count, piece).map(([k, r, f]) => `replace(zeropad(0, ${lit(k)}), ${f}, zeropad(0, ${lit(r)}))`),
+      fc.tuple(count, piece).map(([k, s]) => `tokencount(zeropad(0, ${lit(k)}), ${s})`),
+      fc.tuple(count, count, piece).map(([k, i, s]) => `tokenat(zeropad(0, ${lit(k)}), ${lit(i)}, ${s})`),
+      fc.tuple(count, count).map(([k, r]) => `stringsub("{0}{0}{1}", zeropad(0, ${lit(k)}), zeropad(0, ${lit(r)}))`),
+      fc.tuple(count, count, count).map(([k, i, j]) => `len(mid(zeropad(0, ${lit(k)}), ${lit(i)}, ${lit(j)})) + len(left("ab", ${lit(i)}) & right("ab", ${lit(j)}))`),
+      fc.tuple(count, piece).map(([k, s]) => `Tabla.Join(replace(${s}, "", "") & zeropad(0, ${lit(k)}))`),
+    );
+    fc.assert(
+      fc.property(call, (src) => {
+        try {
+          const v = run(src);
+          expect(typeof v === 'number' || v.length <= MAX_TEXT).toBe(true);
+        } catch (e) {
+          if (!(e instanceof VynError)) throw new Error(`${src} threw ${String(e)}`);
+        }
+      }),
+      { numRuns: 150 },
+    );
+  });
+
+  it('token and replace functions keep the split-and-join answers on ordinary texts', () => {
+    const s = fc.string({ unit: fc.constantFrom('a', 'b', ',', ' '), maxLength: 12 });
+    const q = (x: string) => JSON.stringify(x);
+    fc.assert(
+      fc.property(s, s, s, fc.integer({ min: -2, max: 8 }), (text, sep, repl, i) => {
+        expect(run(`tokencount(${q(text)}, ${q(sep)})`)).toBe(text.split(sep).length);
+        expect(run(`tokenat(${q(text)}, ${i}, ${q(sep)})`)).toBe(text.split(sep)[i] ?? '');
+        expect(run(`replace(${q(text)}, ${q(sep)}, ${q(repl)})`)).toBe(sep === '' ? text : text.split(sep).join(repl));
+      }),
+      { numRuns: 500 },
+    );
   });
 });

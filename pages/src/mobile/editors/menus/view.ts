@@ -18,11 +18,10 @@ export function renderMenuEditor(app: App, menuId: unknown): Node {
   const panel = h('div', { class: 'me-props' });
   let scale = 1;
 
+  // The frame keeps the stage's proportions by itself (CSS aspect-ratio); only the scale follows it.
   const fit = () => {
-    const w = frame.clientWidth;
-    scale = w / STAGE_W;
+    scale = frame.clientWidth / STAGE_W;
     stage.style.transform = `scale(${scale})`;
-    frame.style.height = `${STAGE_H * scale}px`;
   };
 
   const drawItem = (it: MenuItem): HTMLElement => {

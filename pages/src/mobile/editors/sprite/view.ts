@@ -8,16 +8,13 @@ import { resample } from '../../pixels/draw';
 import { encodePng } from '../../pixels/png';
 import type { App } from '../../ui/app';
 import { askText, button, choose, confirmSheet, h, sheet, toast } from '../../ui/dom';
+import { icon } from '../../ui/icons';
 import { decodeGifFrames, decodeImageFile, download, pickFile } from '../../ui/files';
 import { topBar } from '../../ui/top_bar';
 import { imageDataToBitmap, prepareDecoder } from './decode';
 import { GestureTracker, type GestureAction } from './gestures';
 import { SpriteModel, TOOLS, type Tool } from './model';
 
-const ICONS: Record<Tool, string> = {
-  pencil: '✏', eraser: '⌫', fill: '▨', picker: '⊙', line: '╱', rect: '▭', ellipse: '◯',
-  select: '⬚', wand: '✧', move: '✥', hand: '✋',
-};
 const PALETTE = ['#000000', '#1d2b53', '#7e2553', '#008751', '#ab5236', '#5f574f', '#c2c3c7', '#fff1e8', '#ff004d', '#ffa300', '#ffec27', '#00e436', '#29adff', '#83769c', '#ff77a8', '#ffccaa'];
 const IMPORT_MAX_SIDE = 512;
 
@@ -190,10 +187,10 @@ function build(app: App, obj: DocObject, root: HTMLElement, decode: Parameters<t
   const tools = h('div', { class: 'sp-tools', role: 'toolbar', 'aria-label': 'Herramientas' });
   const refreshTools = () => {
     tools.replaceChildren(...TOOLS.map(([k, label]) => {
-      const b = button(ICONS[k], () => { tool = k; refreshTools(); }, 'btn tool' + (tool === k ? ' on' : ''), label);
+      const b = button(icon(k), () => { tool = k; refreshTools(); }, 'btn tool' + (tool === k ? ' on' : ''), label);
       b.setAttribute('aria-pressed', String(tool === k));
       return b;
-    }));
+    }), layersToggle);
   };
 
   // --- palette -----------------------------------------------------------------------------
@@ -253,7 +250,7 @@ function build(app: App, obj: DocObject, root: HTMLElement, decode: Parameters<t
     timeline.replaceChildren(
       h('div', { class: 'sp-frames' }, ...thumbs),
       h('div', { class: 'vm-row sp-frame-tools' },
-        button(playing ? '■' : '▶', () => (playing ? stopPlay() : startPlay()), 'btn icon', playing ? 'Detener' : 'Reproducir'),
+        button(playing ? '■' : '⏵', () => (playing ? stopPlay() : startPlay()), 'btn icon', playing ? 'Detener' : 'Reproducir'),
         button('＋', () => { model.addFrame(); commit(); refreshAll(); }, 'btn icon', 'Nuevo cuadro'),
         button('⧉', () => { model.addFrame(true); commit(); refreshAll(); }, 'btn icon', 'Duplicar cuadro'),
         button('◀', () => { model.moveFrame(-1); commit(); refreshAll(); }, 'btn icon', 'Mover cuadro a la izquierda'),
@@ -413,10 +410,10 @@ function build(app: App, obj: DocObject, root: HTMLElement, decode: Parameters<t
     draw();
   };
 
-  const layersToggle = button('Capas', () => root.classList.toggle('show-layers'), 'btn small sp-layers-toggle', 'Mostrar capas');
+  const layersToggle = button('◫', () => root.classList.toggle('show-layers'), 'btn tool sp-layers-toggle', 'Mostrar capas');
   root.replaceChildren(
     topBar(app, obj.name, () => { stopPlay(); commit(); app.show('workspace', 'objects'); }, animSelect,
-      button('↶', doUndo, 'btn icon', 'Deshacer'), button('↷', doRedo, 'btn icon', 'Rehacer'), layersToggle, button('⋯', () => void menu(), 'btn icon', 'Más opciones')),
+      button('↶', doUndo, 'btn icon', 'Deshacer'), button('↷', doRedo, 'btn icon', 'Rehacer'), button('⋯', () => void menu(), 'btn icon', 'Más opciones')),
     h('div', { class: 'sp-main' }, tools, stage, layersBox),
     paletteBox,
     timeline,

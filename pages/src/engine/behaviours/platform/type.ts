@@ -1,0 +1,31 @@
+import type { BehaviourType } from '../params';
+
+export const PLATFORM: BehaviourType = {
+  key: 'platform',
+  label: 'Plataforma',
+  icon: '🏃',
+  params: [
+    { k: 'speed', l: 'Velocidad (px/s)', d: 260, min: 0 },
+    { k: 'gravity', l: 'Gravedad (px/s²)', d: 1800, min: 0 },
+    { k: 'jump', l: 'Fuerza de salto (px/s)', d: 720, min: 0 },
+    { k: 'pad', l: 'Mando', d: 1, t: 's', o: ['Ninguno', 'Mando 1', 'Mando 2', 'Mando 3', 'Mando 4'] },
+    { k: 'kb', l: 'Controles por defecto (flechas / WASD / Espacio)', d: 1, t: 'b' },
+    { k: 'dropk', l: 'Bajar de un Jump-thru con ↓ / S', d: 1, t: 'b' },
+    { k: 'djump', l: 'Saltos extra en el aire', d: 0, min: 0, max: 100 },
+    { k: 'coyote', l: 'Tiempo coyote (s)', d: 0, min: 0, max: 10 },
+    { k: 'jbuf', l: 'Memoria de salto (s)', d: 0, min: 0, max: 10 },
+    { k: 'vjump', l: 'Salto variable', d: 0, t: 'b' },
+    { k: 'climb', l: 'Velocidad en escaleras (px/s)', d: 200, min: 0 },
+    { k: 'wclimb', l: 'Velocidad trepando paredes (0 = no trepa)', d: 150, min: 0 },
+    { k: 'wjbuf', l: 'Tiempo para decidir entre trepar o saltar (s)', d: 0.08, min: 0, max: 10 },
+    { k: 'wjcoyote', l: 'Tiempo coyote del salto de pared (s)', d: 0.12, min: 0, max: 10 },
+    { k: 'vjcut', l: '% de velocidad que queda al soltar el salto', d: 35, min: 0, max: 100, parent: 'vjump' },
+    { k: 'wjump', l: 'Salto de pared', d: 0, t: 'b' },
+    { k: 'wjx', l: 'Impulso horizontal del salto de pared', d: 420, min: 0, parent: 'wjump' },
+    { k: 'wjy', l: 'Impulso vertical del salto de pared', d: 700, min: 0, parent: 'wjump' },
+    { k: 'wjslide', l: 'Deslizamiento por la pared (0 = se pega, −1 = cae normal)', d: 120, min: -1, parent: 'wjump' },
+    { k: 'wjlock', l: 'Tiempo sin control horizontal tras el salto de pared (s)', d: 0.15, min: 0, max: 10, parent: 'wjump' },
+    { k: 'exfr', l: 'Frenado de empujones en el suelo (1/s)', d: 6, min: 0 },
+    { k: 'exair', l: 'Frenado de empujones en el aire (1/s)', d: 1.5, min: 0 },
+  ],
+};

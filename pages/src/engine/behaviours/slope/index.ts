@@ -1,0 +1,2 @@
+// The behaviour type; the movement step reads these objects as slopes for Plataforma.
+export { SLOPE } from './type';
