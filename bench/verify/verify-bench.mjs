@@ -33,15 +33,22 @@ function tarOf(name, data) {
   return Buffer.concat([h, data, Buffer.alloc((512 - (data.length % 512)) % 512), Buffer.alloc(1024)]);
 }
 
-// A page whose package lands just under 64 MiB: random text compresses to about 3/4.
+// The largest package that can be installed: an entry page just under the 64 MiB the native side
+// takes, made of random bytes (incompressible, like embedded media) and random Base64 text (which
+// compresses to about 3/4), mixed so that the package lands just under its own 64 MiB limit.
 function makePackage() {
-  let textBytes = 84 * 1024 * 1024;
+  const head = Buffer.from("<!doctype html><html><head><script>window.VVER='9.9.9';</script></head><body>");
+  const tail = Buffer.from('</body></html>');
+  const pageBytes = LIMIT - 4096;
+  let raw = 0.97;
   for (;;) {
-    const body = randomBytes(Math.floor(textBytes * 0.75)).toString('base64');
-    const page = Buffer.from(`<!doctype html><html><head><script>window.VVER='9.9.9';</script></head><body>${body}</body></html>`);
+    const rawBytes = Math.floor((pageBytes - head.length - tail.length) * raw);
+    const textBytes = pageBytes - head.length - tail.length - rawBytes;
+    const text = Buffer.from(randomBytes(Math.ceil(textBytes * 0.75) + 3).toString('base64').slice(0, textBytes));
+    const page = Buffer.concat([head, randomBytes(rawBytes), text, tail]);
     const pkg = gzipSync(tarOf('Voran_Engine.html', page), { level: 6 });
-    if (pkg.length <= LIMIT) return pkg;
-    textBytes = Math.floor(textBytes * (LIMIT / pkg.length) * 0.995);
+    if (pkg.length <= LIMIT) return { pkg, pageBytes: page.length };
+    raw -= 0.01;
   }
 }
 
@@ -99,11 +106,12 @@ async function timeBrowser(pkg, sha) {
 
 const work = await mkdtemp(path.join(os.tmpdir(), 'voran-bench-verify-'));
 try {
-  const pkg = makePackage();
+  const { pkg, pageBytes } = makePackage();
   const file = path.join(work, 'engine-9.9.9.tar.gz');
   await writeFile(file, pkg);
   const sha = execFileSync('sha256sum', [file]).toString().split(' ')[0];
-  console.log(`package: ${(pkg.length / 1048576).toFixed(2)} MiB gzip (${RUNS} runs each, median)`);
+  const mib = (n) => (n / 1048576).toFixed(2);
+  console.log(`package: ${mib(pkg.length)} MiB gzip, page ${mib(pageBytes)} MiB (${RUNS} runs each, median)`);
   const native = timeNative(file, work);
   const page = await timeBrowser(pkg, sha);
   console.log(`native  sha256sum + gzip -dc | tar -x : ${native.toFixed(0)} ms`);

@@ -6,6 +6,7 @@ import { mkdir, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
 import { generateKeyPairSync } from 'node:crypto';
+import { gzipSync } from 'node:zlib';
 import { launchBrowser, repoRoot } from './support/browser.mjs';
 import { relayScripts, startLauncherHost } from './support/launcher-host.mjs';
 import { ENTRY, gzip, makeSigningKey, productPage, publish, publishRaw, tarOf } from './support/releases.mjs';
@@ -239,6 +240,12 @@ describe('launcher page refusals', () => {
     }, 'El SHA-256 no coincide: archivo dañado o alterado'],
     ['damaged tar', async (s) => publishRaw(key, s.out, 'engine', '1.5.0', gzip(tarOf([{ name: ENTRY.engine, data: page15, sizeField: '77777777' }]))),
       'Paquete dañado'],
+    // Signed, a few hundred KiB, and 128 MiB once unpacked: the page stops at what a package can hold.
+    ['gzip bomb', async (s) => {
+      const head = tarOf([{ name: 'junk', data: '', sizeField: (128 * 1024 * 1024).toString(8) }]).subarray(0, 512);
+      const bomb = gzipSync(Buffer.concat([head, Buffer.alloc(128 * 1024 * 1024)]), { level: 1 });
+      await publishRaw(key, s.out, 'engine', '1.5.0', bomb);
+    }, 'Paquete dañado'],
     ['entry inside a folder', async (s) => publishRaw(key, s.out, 'engine', '1.5.0', gzip(tarOf([{ name: `./${ENTRY.engine}`, data: page15 }]))),
       'El paquete no trae el programa esperado'],
     ['not an html page', async (s) => publishRaw(key, s.out, 'engine', '1.5.0', gzip(tarOf([{ name: ENTRY.engine, data: 'x' + page15 }]))),
@@ -277,6 +284,20 @@ describe('launcher page refusals', () => {
       assert.equal(await waitStatus(s.page, id, "t.startsWith('Falta')"), 'Falta la llave de verificación (ejecuta preparar_llave.ps1 y recompila)');
     }
     assert.deepEqual(s.server.requests, []);
+  });
+
+  test('a latest.json that stalls after its headers ends as offline, and the retry checks again', async (t) => {
+    const s = await setup(t);
+    s.server.override('/stable/engine/latest.json', (_req, res) => {
+      res.writeHead(200, { 'Content-Type': 'application/json' });
+      res.flushHeaders();
+    });
+    await s.open();
+    assert.equal(await waitStatus(s.page, 'engine', "t.startsWith('Sin')", 30_000), 'Sin conexión con el servidor de actualizaciones');
+    assert.match(await waitStatus(s.page, 'mobile', "t.startsWith('Al día')"), /^Al día/);
+    s.server.clear();
+    await checkNow(s.page, 'engine');
+    assert.match(await waitStatus(s.page, 'engine', "t.startsWith('Al día')"), /^Al día/);
   });
 
   test('an unreachable server shows the offline line with a retry link', async (t) => {

@@ -67,7 +67,7 @@ describe('envelope checks', () => {
 
 describe('fetching latest.json', () => {
   const answer = (status: number, body: unknown) => async () => new Response(JSON.stringify(body), { status });
-  const base = { ...ctxFor(signer.publicPem), base: 'http://x' };
+  const base = { ...ctxFor(signer.publicPem), base: 'http://x', timeoutMs: 5000 };
 
   it('treats 404 as nothing published and other failures as server errors', async () => {
     await expect(fetchLatest({ ...base, fetch: answer(404, {}) })).resolves.toBeNull();

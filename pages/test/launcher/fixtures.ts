@@ -1,6 +1,6 @@
 // Test fixtures for update packages and envelopes: tar blocks, pages, keys and signatures.
 import { generateKeyPairSync, sign, createHash, type KeyObject } from 'node:crypto';
-import { gzipSync } from 'node:zlib';
+import { constants as zlibConstants, crc32, deflateRawSync, gzipSync } from 'node:zlib';
 
 export interface TarEntry {
   name: string;
@@ -74,4 +74,24 @@ export function manifestFor(id: string, version: string, pkg: Uint8Array, extra:
     format: 1, product: id, channel: 'stable', version, seq: 1, file: `${id}-${version}.tar.gz`,
     sha256: sha256(pkg), size: pkg.length, expires: future(), ...extra,
   };
+}
+
+// A gzip stream of `prefix`, then `block` repeated `times` times, then `suffix`, built in
+// milliseconds however large it unpacks: each part is deflated as an independent, byte-aligned
+// run of blocks (a full flush, no reference to earlier data), so one compressed copy of `block`
+// can simply be repeated. Used for gzip bombs and for packages at the size limits.
+export function gzipRepeating(prefix: Uint8Array, block: Uint8Array, times: number, suffix: Uint8Array): Uint8Array {
+  const open = (data: Uint8Array) => deflateRawSync(data, { finishFlush: zlibConstants.Z_FULL_FLUSH });
+  const once = open(block);
+  const parts: Uint8Array[] = [new Uint8Array([0x1f, 0x8b, 8, 0, 0, 0, 0, 0, 0, 0xff]), open(prefix)];
+  for (let i = 0; i < times; i++) parts.push(once);
+  parts.push(deflateRawSync(suffix));
+  let crc = crc32(prefix);
+  for (let i = 0; i < times; i++) crc = crc32(block, crc);
+  crc = crc32(suffix, crc);
+  const trailer = new DataView(new ArrayBuffer(8));
+  trailer.setUint32(0, crc, true);
+  trailer.setUint32(4, (prefix.length + block.length * times + suffix.length) % 2 ** 32, true);
+  parts.push(new Uint8Array(trailer.buffer));
+  return concat(parts);
 }

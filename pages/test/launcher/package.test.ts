@@ -1,7 +1,8 @@
 import { describe, expect, it } from 'vitest';
-import { checkEntry, verifyPackage } from '../../src/launcher/update/package';
-import { readTar } from '../../src/launcher/update/tar';
-import { gzip, page, sha256, tar } from './fixtures';
+import { MAX_ARCHIVE_SIZE, MAX_ENTRY_SIZE } from '../../src/launcher/update/constants';
+import { checkEntry, gunzipInto, verifyPackage } from '../../src/launcher/update/package';
+import { readTar, TarWalk } from '../../src/launcher/update/tar';
+import { concat, gzip, gzipRepeating, page, sha256, tar, tarHeader } from './fixtures';
 
 const text = (b: Uint8Array | undefined) => new TextDecoder().decode(b);
 
@@ -49,6 +50,31 @@ describe('tar walk', () => {
     ['data past the end', '77777'],
   ])('refuses %s as a damaged package', (_n, sizeField) =>
     expect(() => readTar(tar([{ name: 'a', data: 'abc', sizeField }], 0))).toThrow('Paquete dañado'));
+
+  // Gunzip hands the walk pieces of any length: headers and data split anywhere must read the same.
+  it.each([1, 7, 100, 511, 513, 4096])('reads the same archive handed over in pieces of %i bytes', (piece) => {
+    const archive = tar([
+      { name: 'a', data: 'x'.repeat(1500) },
+      { name: 'empty', data: '' },
+      { name: 'Voran_Engine.html', data: page('1.0.0', 3000) },
+      { name: 'a', data: 'second' },
+    ]);
+    const walk = new TarWalk();
+    for (let at = 0; at < archive.length; at += piece) walk.push(archive.subarray(at, at + piece));
+    const got = walk.finish();
+    expect([...got.keys()]).toEqual(['a', 'empty', 'Voran_Engine.html']);
+    expect(text(got.get('a'))).toBe('second');
+    expect(got.get('empty')).toHaveLength(0);
+    expect(text(got.get('Voran_Engine.html'))).toBe(page('1.0.0', 3000));
+    expect(walk.ended).toBe(true);
+  });
+
+  it('refuses an entry cut short in a streamed archive', () => {
+    const archive = tar([{ name: 'a', data: 'x'.repeat(1500) }], 0);
+    const walk = new TarWalk();
+    walk.push(archive.subarray(0, 1000));
+    expect(() => walk.finish()).toThrow('Paquete dañado');
+  });
 
   it('names entries by the 100-byte name field only', () => {
     const t = readTar(tar([{ name: 'ñ/' + 'n'.repeat(120), data: '' }]));
@@ -114,5 +140,50 @@ describe('package verification order', () => {
   it('refuses a damaged tar inside valid gzip', async () => {
     const pkg = gzip(tar([{ name: 'Voran_Engine.html', data: 'abc', sizeField: '7777' }], 0));
     await expect(verifyPackage(pkg, { ...want, size: pkg.length, sha256: sha256(pkg) })).rejects.toThrow('Paquete dañado');
+  });
+});
+
+describe('gzip bombs', { timeout: 30_000 }, () => {
+  const MiB = 1024 * 1024;
+  const zeroMiB = new Uint8Array(MiB);
+  const none = new Uint8Array(0);
+  const signed = (pkg: Uint8Array) => ({ productId: 'engine', version: '2.0.0', size: pkg.length, sha256: sha256(pkg) });
+  // An ignored side entry of 1 GiB of zeros in a package of about 1 MiB: a plain walk unpacks it all.
+  const bomb = gzipRepeating(tarHeader('junk', (1024 * MiB).toString(8)), zeroMiB, 1024, none);
+
+  it('stops decompressing once the output passes what a package can hold', async () => {
+    expect(bomb.length).toBeLessThan(2 * MiB);
+    await expect(verifyPackage(bomb, signed(bomb))).rejects.toThrow('Paquete dañado');
+    let handed = 0;
+    await expect(gunzipInto(bomb, (c) => void (handed += c.length), MAX_ARCHIVE_SIZE)).rejects.toThrow('Paquete dañado');
+    expect(handed).toBeLessThanOrEqual(MAX_ARCHIVE_SIZE);
+  });
+
+  it('refuses an entry page announced larger than the native side takes, before holding it', async () => {
+    // The whole archive stays under the output limit: only the entry's own size gives it away.
+    const header = tarHeader('Voran_Engine.html', (MAX_ENTRY_SIZE + 1).toString(8));
+    const oversized = gzipRepeating(header, zeroMiB, MAX_ENTRY_SIZE / MiB, new Uint8Array(1024));
+    await expect(verifyPackage(oversized, signed(oversized))).rejects.toThrow('Paquete dañado');
+  });
+
+  it('takes an entry page of the largest size the native side accepts', async () => {
+    const head = new TextEncoder().encode(page('2.0.0', 0).replace('</body></html>', ''));
+    const tail = new TextEncoder().encode('</body></html>');
+    const fill = MAX_ENTRY_SIZE - head.length - tail.length;
+    const xs = new Uint8Array(MiB).fill(0x78);
+    const pkg = gzipRepeating(
+      concat([tarHeader('Voran_Engine.html', MAX_ENTRY_SIZE.toString(8)), head]),
+      xs,
+      Math.floor(fill / MiB),
+      concat([xs.subarray(0, fill % MiB), tail, new Uint8Array(1024)]),
+    );
+    expect(await verifyPackage(pkg, signed(pkg))).toHaveLength(MAX_ENTRY_SIZE);
+  });
+
+  it('reports a wrong digest, not the bomb or a gunzip failure, when the package is not the signed one', async () => {
+    const junk = new TextEncoder().encode('not gzip at all');
+    for (const pkg of [bomb, junk]) {
+      await expect(verifyPackage(pkg, { ...signed(pkg), sha256: 'a'.repeat(64) })).rejects.toThrow('El SHA-256 no coincide');
+    }
   });
 });

@@ -9,6 +9,7 @@
 
 #include "pairing_service.h"
 #include "room_service.h"
+#include "cluster_bus.h"
 
 namespace voran::relay {
 
@@ -126,12 +127,21 @@ void RelayServer::shut_down(std::function<void()> done) {
 
 int run_relay(const Options& options) {
   net::io_context io;
-  auto rooms = RoomService::open(options, io, nullptr);
+  std::unique_ptr<ClusterBus> bus;
+  if (!options.redis_url.empty()) {
+    auto connected = ClusterBus::connect(options.redis_url);
+    if (!connected) {
+      std::cerr << "voran-relay: " << connected.error() << "\n";
+      return 1;
+    }
+    bus = std::move(*connected);
+  }
+  auto rooms = RoomService::open(options, io, bus.get());
   if (!rooms) {
     std::cerr << "voran-relay: " << rooms.error() << "\n";
     return 1;
   }
-  auto pairing = std::make_shared<PairingService>(options.limits, nullptr);
+  auto pairing = std::make_shared<PairingService>(options.limits, bus.get());
   FrameRouter router;
   router.add(pairing);
   router.add(*rooms);
@@ -143,11 +153,15 @@ int run_relay(const Options& options) {
   }
 
   (*rooms)->start();
+  if (bus) bus->start(*pairing, **rooms);
 
   net::signal_set signals(io, SIGTERM, SIGINT);
   signals.async_wait([&](beast::error_code, int) {
     (*rooms)->stop();
-    server.shut_down([&] { io.stop(); });
+    server.shut_down([&] {
+      if (bus) bus->stop();
+      io.stop();
+    });
   });
   std::cout << "ready" << std::endl;
 

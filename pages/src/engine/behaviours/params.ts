@@ -41,20 +41,19 @@ function toNumber(raw: unknown): number {
 export function readParam(type: BehaviourType, param: BehaviourParam, raw: unknown, bad?: (b: BadParam) => void): number {
   if (raw === undefined || raw === null || raw === '') return param.d;
   let v = toNumber(raw);
-  const report = (used: number) => {
-    bad?.({ type, param, raw, used });
-    return used;
-  };
-  if (!Number.isFinite(v)) return report(param.d);
-  if (param.t === 'b') return v ? 1 : 0;
-  if (param.t === 's') {
+  let used = v;
+  if (!Number.isFinite(v)) used = param.d;
+  else if (param.t === 'b') return v ? 1 : 0;
+  else if (param.t === 's') {
     const n = param.o ? param.o.length : 1;
     v = Math.round(v);
-    return v < 0 || v >= n ? report(param.d) : v;
-  }
-  if (param.min !== undefined && v < param.min) return report(param.min);
-  if (param.max !== undefined && v > param.max) return report(param.max);
-  return v;
+    if (v >= 0 && v < n) return v;
+    used = param.d;
+  } else if (param.min !== undefined && v < param.min) used = param.min;
+  else if (param.max !== undefined && v > param.max) used = param.max;
+  else return v;
+  bad?.({ type, param, raw, used });
+  return used;
 }
 
 export function readParams(type: BehaviourType, p: unknown, out: Params, bad?: (b: BadParam) => void): Params {

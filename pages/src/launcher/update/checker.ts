@@ -3,6 +3,7 @@
 // the page passes in its views, so the whole flow can run under test doubles.
 import { isNewerVersion } from '../../common/version';
 import { DEFAULT_UPDATE_BASE } from './constants';
+import { DEFAULT_TIMEOUTS, type RequestTimeouts } from './deadline';
 import { fetchLatest, packageUrl, updateBase } from './envelope';
 import { downloadPackage } from './download';
 import { importTrustedKeys } from './keys';
@@ -27,6 +28,8 @@ export interface CheckerDeps {
   redraw(full: boolean): Promise<void>;
   // Lets a product's card glow for the given time.
   glow(id: string, ms: number): void;
+  // Time limits of requests to the update server (tests shorten them).
+  timeouts?: RequestTimeouts;
 }
 
 // What the Update Screen must be able to show; the page implements it with DOM.
@@ -75,6 +78,10 @@ export class UpdateChecker {
     }
   }
 
+  private timeouts(): RequestTimeouts {
+    return this.deps.timeouts ?? DEFAULT_TIMEOUTS;
+  }
+
   private async trustedKeys(): Promise<CryptoKey[]> {
     if (!this.keys) this.keys = await importTrustedKeys(this.pubkey);
     return this.keys;
@@ -93,6 +100,7 @@ export class UpdateChecker {
       now: this.deps.now,
       keys: () => this.trustedKeys(),
       fetch: this.deps.fetch,
+      timeoutMs: this.timeouts().latestMs,
     });
   }
 
@@ -186,7 +194,8 @@ export class UpdateChecker {
     const { deps } = this;
     deps.screen.step(1);
     deps.screen.progress(0);
-    const pkg = await downloadPackage(deps.fetch, packageUrl(this.base(), M), M.size, (f) => deps.screen.progress(f));
+    const url = packageUrl(this.base(), M);
+    const pkg = await downloadPackage(deps.fetch, url, M.size, (f) => deps.screen.progress(f), this.timeouts().stallMs);
     deps.screen.progress(1);
     deps.screen.step(2);
     await deps.sleep(STEP_PAUSE_MS);

@@ -1,5 +1,8 @@
-// Downloads an Update Package into memory, reporting progress and stopping as soon as more
-// bytes arrive than the manifest announced (a hostile server cannot make us hold more).
+// Downloads an Update Package into memory, reporting progress. The manifest announces the size
+// (at most 64 MiB), so the bytes go straight into one buffer of that size as they arrive: a
+// hostile server can make us hold no more than announced (the first excess chunk stops the
+// download), and a server that stops sending ends it after the stall time.
+import { Watchdog } from './deadline';
 import { MSG } from './messages';
 
 export type Progress = (fraction: number) => void;
@@ -9,39 +12,46 @@ export async function downloadPackage(
   url: string,
   announced: number,
   progress: Progress,
+  stallMs: number,
 ): Promise<Uint8Array> {
-  const res = await fetchFn(url, { cache: 'no-store' });
-  if (!res.ok) throw new Error(MSG.downloadStatus(res.status));
-  if (!res.body || typeof res.body.getReader !== 'function') {
-    const whole = new Uint8Array(await res.arrayBuffer());
-    progress(1);
-    return whole;
-  }
-  const reader = res.body.getReader();
-  const chunks: Uint8Array[] = [];
-  let count = 0;
-  for (;;) {
-    const { done, value } = await reader.read();
-    if (done) break;
-    count += value.length;
-    if (count > announced) {
-      reader.cancel().catch(() => {});
-      throw new Error(MSG.tooBig);
+  const dog = new Watchdog(stallMs, MSG.stalled);
+  try {
+    const res = await dog.race(fetchFn(url, { cache: 'no-store', signal: dog.signal }));
+    if (!res.ok) {
+      res.body?.cancel().catch(() => {});
+      throw new Error(MSG.downloadStatus(res.status));
     }
-    chunks.push(value);
-    progress(count / announced);
+    if (!res.body) return new Uint8Array(0);
+    return await readInto(res.body.getReader(), announced, progress, dog);
+  } finally {
+    dog.stop();
   }
-  return joinChunks(chunks, count);
 }
 
-function joinChunks(chunks: Uint8Array[], total: number): Uint8Array {
-  const out = new Uint8Array(total);
-  let at = 0;
-  for (const c of chunks) {
-    out.set(c, at);
-    at += c.length;
+async function readInto(
+  reader: ReadableStreamDefaultReader<Uint8Array>,
+  announced: number,
+  progress: Progress,
+  dog: Watchdog,
+): Promise<Uint8Array> {
+  const out = new Uint8Array(announced);
+  let count = 0;
+  try {
+    for (;;) {
+      dog.restart();
+      const { done, value } = await dog.race(reader.read());
+      if (done) break;
+      if (count + value.length > announced) throw new Error(MSG.tooBig);
+      out.set(value, count);
+      count += value.length;
+      progress(count / announced);
+    }
+  } catch (err) {
+    reader.cancel().catch(() => {});
+    throw err;
   }
-  return out;
+  // A short download keeps its true length, so the size check names it.
+  return count === announced ? out : out.subarray(0, count);
 }
 
 // Width of the progress bar in whole percent.

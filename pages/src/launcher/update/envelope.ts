@@ -1,5 +1,6 @@
 // Fetching and trusting latest.json: status, shape, signature, then the manifest rules.
-import { CHANNEL } from './constants';
+import { CHANNEL, MAX_LATEST_SIZE } from './constants';
+import { Watchdog } from './deadline';
 import { checkManifest, type Manifest } from './manifest';
 import { MSG } from './messages';
 import { base64Bytes, verifiedByAny } from './keys';
@@ -12,6 +13,8 @@ export interface LatestContext {
   now: () => number;
   keys: () => Promise<CryptoKey[]>;
   fetch: typeof fetch;
+  // The whole request (answer and body) must be over within this time.
+  timeoutMs: number;
 }
 
 export const latestUrl = (base: string, id: string) => `${base}/${CHANNEL}/${id}/latest.json`;
@@ -45,7 +48,7 @@ async function signatureBytes(sig: string): Promise<Uint8Array | null> {
 }
 
 // Trusts an envelope: nothing of the manifest is looked at before a Trusted Key verifies it.
-export async function trustEnvelope(body: unknown, ctx: Omit<LatestContext, 'base' | 'fetch'>): Promise<Manifest> {
+export async function trustEnvelope(body: unknown, ctx: Omit<LatestContext, 'base' | 'fetch' | 'timeoutMs'>): Promise<Manifest> {
   const env = asEnvelope(body);
   const keys = await ctx.keys();
   const sig = await signatureBytes(env.sig);
@@ -60,14 +63,55 @@ export async function trustEnvelope(body: unknown, ctx: Omit<LatestContext, 'bas
   });
 }
 
+// The body of latest.json as text. It is a few hundred bytes; anything past MAX_LATEST_SIZE is not
+// an envelope, and reading stops there instead of holding whatever a server cares to send.
+async function smallBody(res: Response, dog: Watchdog): Promise<string> {
+  const announced = Number(res.headers.get('content-length') ?? 0);
+  if (announced > MAX_LATEST_SIZE) {
+    res.body?.cancel().catch(() => {});
+    throw new Error(MSG.badEnvelope);
+  }
+  if (!res.body) return '';
+  const reader = res.body.getReader();
+  const parts: Uint8Array[] = [];
+  let count = 0;
+  try {
+    for (;;) {
+      const { done, value } = await dog.race(reader.read());
+      if (done) break;
+      count += value.length;
+      if (count > MAX_LATEST_SIZE) throw new Error(MSG.badEnvelope);
+      parts.push(value);
+    }
+  } catch (err) {
+    reader.cancel().catch(() => {});
+    throw err;
+  }
+  const whole = new Uint8Array(count);
+  let at = 0;
+  for (const p of parts) {
+    whole.set(p, at);
+    at += p.length;
+  }
+  return new TextDecoder('utf-8').decode(whole);
+}
+
 // The verified newest release, or null when nothing is published (404).
 // The keys are imported before anything is fetched: without a usable key nothing could be trusted,
 // so a launcher without one reports that at once instead of talking to the server.
 export async function fetchLatest(ctx: LatestContext): Promise<Manifest | null> {
   await ctx.keys();
-  const res = await ctx.fetch(latestUrl(ctx.base, ctx.productId), { cache: 'no-store' });
-  if (res.status === 404) return null;
-  if (!res.ok) throw new Error(MSG.serverStatus(res.status));
-  const body: unknown = await res.json();
-  return trustEnvelope(body, ctx);
+  const dog = new Watchdog(ctx.timeoutMs, MSG.noAnswer);
+  try {
+    const res = await dog.race(ctx.fetch(latestUrl(ctx.base, ctx.productId), { cache: 'no-store', signal: dog.signal }));
+    if (!res.ok) {
+      res.body?.cancel().catch(() => {});
+      if (res.status === 404) return null;
+      throw new Error(MSG.serverStatus(res.status));
+    }
+    const body: unknown = JSON.parse(await smallBody(res, dog));
+    return await trustEnvelope(body, ctx);
+  } finally {
+    dog.stop();
+  }
 }

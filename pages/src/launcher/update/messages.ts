@@ -15,6 +15,9 @@ export const MSG = {
   noEntry: 'El paquete no trae el programa esperado',
   notHtml: 'El contenido del paquete no es válido',
   noVersionDecl: (v: string) => `El programa del paquete no declara la versión ${v}`,
+  // A server that stops answering: latest.json too slow, or a package download standing still.
+  noAnswer: 'El servidor de actualizaciones no respondió a tiempo.',
+  stalled: 'La descarga se detuvo: el servidor dejó de enviar datos.',
   lastInstallFailed: 'La última instalación falló. Pulsa «Buscar ahora» para reintentar.',
   keepsWorking: ' Tu versión actual sigue funcionando.',
 } as const;

@@ -1,4 +1,5 @@
 // In-memory records shared by the update checker and the launcher page.
+import { RequestTimeout } from './deadline';
 import type { Manifest } from './manifest';
 
 export type UpdateState = 'updating' | 'pending' | 'ok' | 'offline' | 'nokey' | 'nosupport' | 'error';
@@ -51,6 +52,7 @@ export function failureState(err: unknown): { st: UpdateState; msg: string } {
   const msg = err instanceof Error ? err.message : String(err);
   if (msg === 'NOKEY') return { st: 'nokey', msg };
   if (msg === 'NOSUPPORT') return { st: 'nosupport', msg };
-  if (err instanceof TypeError || /failed to fetch|networkerror/i.test(msg)) return { st: 'offline', msg };
+  // A server that does not answer in time is as good as unreachable; the next sweep tries again.
+  if (err instanceof RequestTimeout || err instanceof TypeError || /failed to fetch|networkerror/i.test(msg)) return { st: 'offline', msg };
   return { st: 'error', msg };
 }

@@ -43,6 +43,20 @@ class RelayProcess {
   std::uint16_t port_;
 };
 
+// A private redis-server on a free loopback port, without persistence, stopped with the object.
+class RedisProcess {
+ public:
+  RedisProcess();
+  ~RedisProcess();
+  RedisProcess(const RedisProcess&) = delete;
+  RedisProcess& operator=(const RedisProcess&) = delete;
+  std::string url() const { return "redis://127.0.0.1:" + std::to_string(port_); }
+
+ private:
+  pid_t pid_ = -1;
+  std::uint16_t port_;
+};
+
 // Runs a program to its end and answers its exit status and standard output.
 struct ProgramResult {
   int status = -1;

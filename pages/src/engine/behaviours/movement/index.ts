@@ -4,7 +4,7 @@ import type { EngineModule, Inst, Json, RunState } from '../../runtime';
 import { movementDefs } from './defs';
 import type { MovementKind } from './kind';
 import { motionOf } from './motion';
-import { behaviourStep, postStep, preStep } from './step';
+import { movementStep } from './step';
 
 export function movementModule(kinds: readonly MovementKind[]): EngineModule {
   const byKey = new Map(kinds.map((k) => [k.type.key, k]));
@@ -15,11 +15,7 @@ export function movementModule(kinds: readonly MovementKind[]): EngineModule {
     actions: defs.actions,
     systems: [{
       phase: 'afterEvents',
-      run: (rs, dt) => {
-        preStep(rs);
-        behaviourStep(rs, byKey, dt);
-        postStep(rs);
-      },
+      run: (rs, dt) => movementStep(rs, byKey, dt),
     }],
     inspect: (rs: RunState, inst: Inst): Record<string, Json> => {
       const mo = motionOf(rs, inst);
@@ -32,6 +28,6 @@ const round = (v: number) => Math.round(v * 1000) / 1000;
 
 export type { MovementKind, StepContext } from './kind';
 export { keyboard } from './input';
-export { motionFor, motionOf, motionState, movementRun, movingBehaviours, behaviourOf, reportOnce, MOVING, type Motion, type MotionState } from './motion';
+export { motionFor, motionOf, motionState, movementRun, movingBehaviours, behaviourOf, reportOnce, setBehaviourParam, MOVING, type Motion, type MotionState } from './motion';
 export { syncIn, syncOut, badParam } from './step';
 export { fillBox } from './scene';

@@ -1,6 +1,6 @@
 // How a moving behaviour plugs into the shared step: its type (parameters) and its step.
 import type { RunState } from '../../runtime';
-import type { BehaviourType } from '../params';
+import type { BadParam, BehaviourType } from '../params';
 import type { BoxIndex, Proxy, Surfaces } from '../resolver';
 import type { Keys } from '../keys';
 import type { Motion } from './motion';
@@ -11,6 +11,7 @@ export interface StepContext {
   obstacles: BoxIndex<Proxy>; // what physics bodies move against
   ladders: BoxIndex<Proxy>;
   keys: Keys; // the keyboard this tick
+  bad: (b: BadParam) => void; // reports a replaced parameter value once
 }
 
 export interface MovementKind {

@@ -17,6 +17,8 @@ export interface Motion {
   ox: number; // box centre − instance position
   oy: number;
   p: Params; // parameters as read for this step
+  pSrc: unknown; // the parameter object and version (`_pv`) they were read from
+  pv: unknown;
   fl0: boolean; // on the floor at the start of the step
   state0: MotionState;
   lastX: number; // position at the previous post-step
@@ -46,7 +48,7 @@ export function motionFor(rs: RunState, inst: Inst, b: Json): Motion {
   const x = Number(inst.x) || 0, y = Number(inst.y) || 0;
   mo = {
     kind: String(b.t), inst, b, m: mover(x, y, Math.abs(Number(inst.w)) || 0, Math.abs(Number(inst.h)) || 0, { owner: inst }),
-    ox: 0, oy: 0, p: {}, fl0: false, state0: 'idle', lastX: x, lastY: y, seen: false, dx: 0, dy: 0,
+    ox: 0, oy: 0, p: {}, pSrc: null, pv: undefined, fl0: false, state0: 'idle', lastX: x, lastY: y, seen: false, dx: 0, dy: 0,
     landed: false, jumped: false, jumpedNow: false, stuck: false,
   };
   run.byBhv.set(b, mo);
@@ -75,6 +77,12 @@ export function motionOf(rs: RunState, inst: Inst, kind?: string): Motion | null
 export function motionState(mo: Motion): MotionState {
   if (mo.m.fl) return Math.abs(mo.dx) > 0.05 ? 'run' : 'idle';
   return mo.m.vy < 0 ? 'jump' : 'fall';
+}
+
+// Changes a parameter of a behaviour copy from an action: the step reads it again next time.
+export function setBehaviourParam(b: Json, key: string, value: number): void {
+  (b.p ??= {})[key] = value;
+  b._pv = (Number(b._pv) || 0) + 1;
 }
 
 export function reportOnce(rs: RunState, key: string, report: () => void): void {

@@ -3,22 +3,24 @@
 // instances that move, in scene order.
 import { worldShape, type Inst, type Json, type RunState } from '../../runtime';
 import { BoxIndex, proxy, surfaces, type Proxy, type SlopeProxy, type Surfaces } from '../resolver';
-import { MOVING } from './motion';
+import { motionFor, MOVING, type Motion } from './motion';
 
 export interface Scene {
   S: Surfaces;
   obstacles: BoxIndex<Proxy>; // solids plus physics bodies outside body collisions
   ladders: BoxIndex<Proxy>;
-  movers: Inst[]; // instances with an enabled moving behaviour, in scene order
+  all: Motion[]; // the enabled moving behaviours of live instances, in scene order
+  active: Motion[]; // those on enabled layers: the ones that move
+  solidList: Proxy[]; // this tick's solids, in scene order
+  lastSolids: { p: Proxy; x: number; y: number; w: number; h: number }[]; // what the index holds
   pool: WeakMap<object, Proxy>; // proxies reused from tick to tick, by behaviour copy
   slopePool: WeakMap<object, SlopeProxy>;
-  prevY: WeakMap<Inst, number>; // solids' positions at the previous step (their own speed)
 }
 
 export function newScene(): Scene {
   return {
-    S: surfaces(), obstacles: new BoxIndex<Proxy>(), ladders: new BoxIndex<Proxy>(), movers: [],
-    pool: new WeakMap(), slopePool: new WeakMap(), prevY: new WeakMap(),
+    S: surfaces(), obstacles: new BoxIndex<Proxy>(), ladders: new BoxIndex<Proxy>(), all: [], active: [],
+    solidList: [], lastSolids: [], pool: new WeakMap(), slopePool: new WeakMap(),
   };
 }
 
@@ -58,38 +60,68 @@ export function pooled(sc: Scene, b: object, inst: Inst): Proxy {
 
 const flag = (v: unknown, d: boolean): boolean => (v === undefined || v === null || v === '' ? d : !!Number(v));
 
-function ownSpeed(sc: Scene, inst: Inst, dt: number): number {
-  const y = Number(inst.y);
-  const prev = sc.prevY.get(inst);
-  sc.prevY.set(inst, y);
-  const vy = prev !== undefined && dt > 0 ? (y - prev) / dt : 0;
-  return Number.isFinite(vy) ? vy : 0;
+// The solid index is rebuilt only when a solid appeared, went or moved since the last tick.
+function indexSolids(sc: Scene): void {
+  const now = sc.solidList, last = sc.lastSolids;
+  let same = now.length === last.length;
+  for (let i = 0; same && i < now.length; i++) {
+    const p = now[i], l = last[i];
+    same = l.p === p && l.x === p.x && l.y === p.y && l.w === p.w && l.h === p.h && p.poly === null;
+  }
+  if (same) return;
+  sc.S.solids.clear();
+  last.length = 0;
+  for (const p of now) {
+    sc.S.solids.add(p);
+    last.push({ p, x: p.x, y: p.y, w: p.w, h: p.h });
+  }
+}
+
+// Moving instances that are obstacles for physics bodies join the solids in a second index;
+// without any, physics bodies move against the solid index itself.
+export function indexObstacles(sc: Scene, extra: Proxy[]): void {
+  if (!extra.length) {
+    sc.obstacles = sc.S.solids;
+    return;
+  }
+  if (sc.obstacles === sc.S.solids) sc.obstacles = new BoxIndex<Proxy>();
+  sc.obstacles.clear();
+  for (const p of sc.solidList) sc.obstacles.add(p);
+  for (const p of extra) sc.obstacles.add(p);
 }
 
 export function gather(rs: RunState, sc: Scene, dt: number): void {
   const S = sc.S;
-  S.solids.clear();
   S.jumpthrus.clear();
   S.slopes.clear();
-  sc.obstacles.clear();
   sc.ladders.clear();
-  sc.movers.length = 0;
+  sc.all.length = 0;
+  sc.active.length = 0;
+  sc.solidList.length = 0;
   const off = rs.layers.some((l) => !l.enabled) ? new Set(rs.layers.filter((l) => !l.enabled).map((l) => l.id)) : null;
   for (const inst of rs.instances) {
-    if (inst.dead || inst.gone || !Array.isArray(inst.bhv) || (off && off.has(inst.layer))) continue;
-    let moving = false;
+    if (inst.dead || inst.gone || !Array.isArray(inst.bhv)) continue;
+    const enabled = !(off && off.has(inst.layer));
     for (const b of inst.bhv as Json[]) {
       if (!b || b.on === false) continue;
       const t = b.t;
-      if (MOVING.has(t)) moving = true;
-      else if (t === 'solid' || t === 'carry') {
+      if (MOVING.has(t)) {
+        const mo = motionFor(rs, inst, b);
+        sc.all.push(mo);
+        if (enabled) sc.active.push(mo);
+        continue;
+      }
+      if (!enabled) continue;
+      if (t === 'solid' || t === 'carry') {
+        const fresh = !sc.pool.has(b);
         const p = pooled(sc, b, inst);
+        const prevY = p.y;
         if (!fillBox(inst, p, true) || p.w <= 0 || p.h <= 0) continue;
         p.grab = flag(b.p?.grab, true);
         p.scal = p.grab && flag(b.p?.scal, false);
-        p.vy = ownSpeed(sc, inst, dt);
-        S.solids.add(p);
-        sc.obstacles.add(p);
+        // Its own vertical speed, followed by wall slides.
+        p.vy = fresh || !(dt > 0) ? 0 : (p.y - prevY) / dt;
+        sc.solidList.push(p);
       } else if (t === 'jumpthru' || t === 'ladder') {
         const p = pooled(sc, b, inst);
         if (!fillBox(inst, p, false) || p.w <= 0 || p.h <= 0) continue;
@@ -104,6 +136,6 @@ export function gather(rs: RunState, sc: Scene, dt: number): void {
         S.slopes.add(s);
       }
     }
-    if (moving) sc.movers.push(inst);
   }
+  indexSolids(sc);
 }

@@ -2,11 +2,11 @@
 // ones replaced and reported once) at every step, so events may change them at any time.
 import { warn, type Inst, type RunState } from '../../runtime';
 import { readParams, type BadParam } from '../params';
-import { proxy, unstick } from '../resolver';
+import { proxy, unstick, type Proxy } from '../resolver';
 import { keyboard } from './input';
 import type { MovementKind, StepContext } from './kind';
-import { motionFor, motionState, movingBehaviours, movementRun, reportOnce, type Motion } from './motion';
-import { fillBox, gather, newScene, pooled, type Scene } from './scene';
+import { motionState, movementRun, reportOnce, type Motion } from './motion';
+import { fillBox, gather, indexObstacles, newScene, pooled, type Scene } from './scene';
 
 const scenes = new WeakMap<object, Scene>();
 function sceneOf(rs: RunState): Scene {
@@ -45,26 +45,19 @@ export function syncOut(mo: Motion): void {
   mo.inst.y = m.y - mo.oy;
 }
 
-function eachMotion(rs: RunState, fn: (mo: Motion) => void): void {
-  for (const inst of rs.instances) {
-    if (inst.dead || inst.gone || !Array.isArray(inst.bhv)) continue;
-    for (const b of movingBehaviours(inst)) fn(motionFor(rs, inst, b));
-  }
-}
-
 // Pre-step: remember the floor and the motion state at the start of the step.
-export function preStep(rs: RunState): void {
-  eachMotion(rs, (mo) => {
+function preStep(list: Motion[]): void {
+  for (const mo of list) {
     mo.fl0 = mo.m.fl;
     mo.m.fl0 = mo.m.fl;
     mo.state0 = motionState(mo);
-  });
+  }
 }
 
 // Post-step: the displacement since the previous post-step and the one-tick flags; the velocity
 // and floor are copied onto the behaviour copy, where expressions read them.
-export function postStep(rs: RunState): void {
-  eachMotion(rs, (mo) => {
+function postStep(list: Motion[]): void {
+  for (const mo of list) {
     const x = Number(mo.inst.x) || 0, y = Number(mo.inst.y) || 0;
     mo.dx = mo.seen ? x - mo.lastX : 0;
     mo.dy = mo.seen ? y - mo.lastY : 0;
@@ -77,12 +70,17 @@ export function postStep(rs: RunState): void {
     mo.b._vx = mo.m.vx;
     mo.b._vy = mo.m.vy;
     mo.b._floor = mo.m.fl;
-  });
+  }
 }
 
 function stepOne(ctx: StepContext, kind: MovementKind, inst: Inst, mo: Motion, dt: number): boolean {
   const rs = ctx.rs;
-  readParams(kind.type, mo.b.p, mo.p, badParam(rs));
+  // Parameters change only through the behaviour actions, which mark the copy (`_pv`).
+  if (mo.pSrc !== mo.b.p || mo.pv !== mo.b._pv) {
+    readParams(kind.type, mo.b.p, mo.p, ctx.bad);
+    mo.pSrc = mo.b.p;
+    mo.pv = mo.b._pv;
+  }
   if (!syncIn(mo)) {
     reportOnce(rs, 'box:' + inst.tid + ':' + mo.kind, () =>
       warn(rs.game, `«${String(inst.name ?? '')}»: «${kind.type.label}» necesita una posición y un tamaño válidos; no se mueve`));
@@ -103,30 +101,28 @@ function stepOne(ctx: StepContext, kind: MovementKind, inst: Inst, mo: Motion, d
   return true;
 }
 
-export function behaviourStep(rs: RunState, kinds: ReadonlyMap<string, MovementKind>, dt: number): void {
+// One unpaused tick of movement: gather, pre-step, every behaviour in scene order, the kinds'
+// work after everyone moved, post-step.
+export function movementStep(rs: RunState, kinds: ReadonlyMap<string, MovementKind>, dt: number): void {
   const sc = sceneOf(rs);
   gather(rs, sc, dt);
-  const ctx: StepContext = { rs, S: sc.S, obstacles: sc.obstacles, ladders: sc.ladders, keys: keyboard(rs) };
-  // Moving instances that are obstacles for physics bodies, where they stand at the start.
-  for (const inst of sc.movers) {
-    for (const b of movingBehaviours(inst)) {
-      const kind = kinds.get(b.t);
-      if (!kind?.obstacle?.(motionFor(rs, inst, b))) continue;
-      const p = pooled(sc, b, inst);
-      if (fillBox(inst, p, false) && p.w > 0 && p.h > 0) sc.obstacles.add(p);
-    }
+  preStep(sc.all);
+  const extra: Proxy[] = [];
+  for (const mo of sc.active) {
+    if (!kinds.get(mo.kind)?.obstacle?.(mo)) continue;
+    const p = pooled(sc, mo.b, mo.inst);
+    if (fillBox(mo.inst, p, false) && p.w > 0 && p.h > 0) extra.push(p);
   }
+  indexObstacles(sc, extra);
+  const ctx: StepContext = { rs, S: sc.S, obstacles: sc.obstacles, ladders: sc.ladders, keys: keyboard(rs), bad: badParam(rs) };
   const stepped = new Map<MovementKind, Motion[]>();
-  for (const inst of sc.movers) {
-    for (const b of movingBehaviours(inst)) {
-      const kind = kinds.get(b.t);
-      if (!kind) continue;
-      const mo = motionFor(rs, inst, b);
-      if (!stepOne(ctx, kind, inst, mo, dt)) continue;
-      const l = stepped.get(kind);
-      if (l) l.push(mo);
-      else stepped.set(kind, [mo]);
-    }
+  for (const mo of sc.active) {
+    const kind = kinds.get(mo.kind);
+    if (!kind || !stepOne(ctx, kind, mo.inst, mo, dt)) continue;
+    const l = stepped.get(kind);
+    if (l) l.push(mo);
+    else stepped.set(kind, [mo]);
   }
   for (const [kind, list] of stepped) kind.after?.(ctx, list, dt);
+  postStep(sc.all);
 }

@@ -10,6 +10,7 @@ import { PLATFORM } from './type';
 export interface PlatformRec {
   st: PlatformState;
   sim: Keys; // simulated keys of this tick
+  keys: Keys; // the keys of this step (reused)
   dropReq: boolean; // "Caer a través de plataforma" this tick
 }
 
@@ -18,17 +19,17 @@ const RECS = slot(() => new WeakMap<Motion, PlatformRec>());
 export function platformRec(rs: RunState, mo: Motion): PlatformRec {
   const recs = slotOf(rs, RECS);
   let r = recs.get(mo);
-  if (!r) recs.set(mo, (r = { st: platformState(mo.m), sim: noKeys(), dropReq: false }));
+  if (!r) recs.set(mo, (r = { st: platformState(mo.m), sim: noKeys(), keys: noKeys(), dropReq: false }));
   return r;
 }
 
-function keysFor(ctx: StepContext, mo: Motion, sim: Keys): Keys {
-  const k = mo.p.kb === 1 ? { ...ctx.keys } : noKeys();
-  k.left ||= sim.left;
-  k.right ||= sim.right;
-  k.up ||= sim.up;
-  k.down ||= sim.down;
-  k.jump ||= sim.jump;
+function keysFor(ctx: StepContext, mo: Motion, rec: PlatformRec): Keys {
+  const kb = mo.p.kb === 1, k = rec.keys, sim = rec.sim, c = ctx.keys;
+  k.left = (kb && c.left) || sim.left;
+  k.right = (kb && c.right) || sim.right;
+  k.up = (kb && c.up) || sim.up;
+  k.down = (kb && c.down) || sim.down;
+  k.jump = (kb && c.jump) || sim.jump;
   if (!stateAllows(ctx.rs, mo.inst, 'mv')) k.left = k.right = false;
   if (!stateAllows(ctx.rs, mo.inst, 'jp')) k.up = k.jump = false;
   return k;
@@ -39,11 +40,11 @@ export const platformKind: MovementKind = {
   unstick: 'solids',
   step(ctx, mo, dt) {
     const rec = platformRec(ctx.rs, mo);
-    const keys = keysFor(ctx, mo, rec.sim);
+    const keys = keysFor(ctx, mo, rec);
     updateDrops(mo.m, rec.dropReq || (mo.p.dropk === 1 && keys.down), ctx.S.jumpthrus);
     platformStep(rec.st, mo.p, keys, (keys.right ? 1 : 0) - (keys.left ? 1 : 0), { S: ctx.S, ladders: ctx.ladders }, dt);
     if (rec.st.jumped) mo.jumpedNow = true;
-    rec.sim = noKeys();
+    rec.sim.left = rec.sim.right = rec.sim.up = rec.sim.down = rec.sim.jump = false;
     rec.dropReq = false;
   },
 };

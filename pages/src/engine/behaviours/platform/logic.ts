@@ -45,18 +45,34 @@ export interface PlatformEnv {
 
 const found: Proxy[] = [];
 
+interface Wall {
+  side: number; // −1 left, 1 right, 0 none
+  scal: boolean;
+  vy: number;
+}
+const wall: Wall = { side: 0, scal: false, vy: 0 };
+const probe: Box = { x: 0, y: 0, w: 3, h: 0 };
+
 // Walls: 3-px boxes touching each side (left first) over the height minus 8 px, against
-// rectangle solids that can be grabbed.
-function probeWalls(m: Mover, solids: BoxIndex<Proxy>): { side: number; scal: boolean; vy: number } {
-  const h = Math.max(2, m.h - 8);
-  for (const side of [-1, 1]) {
-    const probe: Box = { x: m.x + side * (m.w / 2 + 1.5), y: m.y, w: 3, h };
-    for (const s of solids.query(probe.x - 1.5, m.y - h / 2, probe.x + 1.5, m.y + h / 2, found)) {
+// rectangle solids that can be grabbed. The answer is shared: read it before the next probe.
+function probeWalls(m: Mover, solids: BoxIndex<Proxy> | null): Wall {
+  wall.side = 0;
+  wall.scal = false;
+  wall.vy = 0;
+  if (!solids) return wall;
+  probe.h = Math.max(2, m.h - 8);
+  probe.y = m.y;
+  for (let side = -1; side <= 1; side += 2) {
+    probe.x = m.x + side * (m.w / 2 + 1.5);
+    for (const s of solids.query(probe.x - 1.5, m.y - probe.h / 2, probe.x + 1.5, m.y + probe.h / 2, found)) {
       if (s.poly || !s.grab || (m.owner !== null && s.owner === m.owner) || !overlaps(probe, s)) continue;
-      return { side, scal: s.scal, vy: s.vy };
+      wall.side = side;
+      wall.scal = s.scal;
+      wall.vy = s.vy;
+      return wall;
     }
   }
-  return { side: 0, scal: false, vy: 0 };
+  return wall;
 }
 
 // A ladder counts when it overlaps and the centres are closer than (ladder w + 0.2 × w) / 2.
@@ -130,7 +146,7 @@ export function platformStep(st: PlatformState, p: Params, keys: Keys, h: number
   st.jumped = st.wallJumped = st.sliding = false;
   applyPushes(st, p, dt);
 
-  const walls = p.wjump === 1 || p.wclimb > 0 ? probeWalls(m, S.solids) : { side: 0, scal: false, vy: 0 };
+  const walls = probeWalls(m, p.wjump === 1 || p.wclimb > 0 ? S.solids : null);
   st.wall = walls.side;
   const climbWall = p.wclimb > 0 && walls.side !== 0 && walls.scal;
   const jumpIn = keys.jump || (keys.up && !climbWall);

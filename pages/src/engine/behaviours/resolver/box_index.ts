@@ -8,26 +8,33 @@ export interface Indexed extends Box {
   mark: number;
 }
 
-const OFFSET = 32768; // cells are keyed by (cx + OFFSET) * 65536 + (cy + OFFSET)
+// Cells are keyed by 15 bits of each coordinate, so keys stay small integers (fast map keys);
+// cells 32,768 apart share a key, which only adds candidates that the exact test then drops.
+const key = (cx: number, cy: number): number => ((cx & 0x7fff) << 15) | (cy & 0x7fff);
 const BIG_CELLS = 256;
 // One stamp for every index: a box may sit in two indexes (solids and physics obstacles).
 let stamp = 0;
 
+const LIMIT = 1 << 20;
 const cellOf = (v: number, size: number): number => {
   const c = Math.floor(v / size);
-  return c < -OFFSET ? -OFFSET : c >= OFFSET ? OFFSET - 1 : c;
+  return c < -LIMIT ? -LIMIT : c > LIMIT ? LIMIT : c;
 };
 
 export class BoxIndex<T extends Indexed> {
   readonly items: T[] = [];
   private readonly cells = new Map<number, T[]>();
+  private readonly used: T[][] = []; // cell lists filled since the last clear, kept for reuse
   private readonly big: T[] = [];
   constructor(private readonly size = 64) {}
 
+  // Empties the index but keeps its cell lists, so rebuilding it every tick allocates nothing.
   clear(): void {
     this.items.length = 0;
-    this.cells.clear();
+    for (const l of this.used) l.length = 0;
+    this.used.length = 0;
     this.big.length = 0;
+    if (this.cells.size > 65536) this.cells.clear();
   }
 
   add(item: T): void {
@@ -42,10 +49,11 @@ export class BoxIndex<T extends Indexed> {
     }
     for (let cx = x0; cx <= x1; cx++) {
       for (let cy = y0; cy <= y1; cy++) {
-        const k = (cx + OFFSET) * 65536 + (cy + OFFSET);
-        const l = this.cells.get(k);
-        if (l) l.push(item);
-        else this.cells.set(k, [item]);
+        const k = key(cx, cy);
+        let l = this.cells.get(k);
+        if (!l) this.cells.set(k, (l = []));
+        if (l.length === 0) this.used.push(l);
+        if (l[l.length - 1] !== item) l.push(item); // two cells may share a key
       }
     }
   }
@@ -65,8 +73,8 @@ export class BoxIndex<T extends Indexed> {
     }
     for (let cx = x0; cx <= x1; cx++) {
       for (let cy = y0; cy <= y1; cy++) {
-        const l = this.cells.get((cx + OFFSET) * 65536 + (cy + OFFSET));
-        if (!l) continue;
+        const l = this.cells.get(key(cx, cy));
+        if (!l || l.length === 0) continue;
         for (let i = 0; i < l.length; i++) this.take(l[i], s, minX, minY, maxX, maxY, out);
       }
     }

@@ -4,7 +4,7 @@ import { back, chooseDefinition, chooseOrigin, commit, dialogTitle, editDialog, 
 import {
   allOrigins, categoryFolders, definitionsOf, generalOriginOf, searchStepOne, SEARCH_LIMIT, type Origin,
 } from '../../../../src/engine/editor/events/model/origins';
-import { buildItem, checkField, initialValues } from '../../../../src/engine/editor/events/model/params';
+import { buildItem, checkField, choicesFor, initialValues } from '../../../../src/engine/editor/events/model/params';
 import { matchesQuery, normaliseAccents } from '../../../../src/engine/editor/events/model/search';
 import { findSheet } from '../../../../src/engine/editor/events/model/sheet_ops';
 import type { DefEntry } from '../../../../src/engine/editor/events/model/types';
@@ -114,6 +114,21 @@ describe('parameter fields', () => {
     expect(buildItem(def('move'), 7, { vx: '400', vy: '0' }, null)).toEqual({ item: { id: 'move', o: 7, p: { vx: '400', vy: '0' } } });
     expect(buildItem(def('log'), undefined, { text: '=(1' }, null)).toMatchObject({ key: 'text', at: [3, 3] });
     expect(buildItem(def('hits'), 7, { other: '8' }, { id: 'hits', o: 7, p: {}, neg: true })).toEqual({ item: { id: 'hits', o: 7, p: { other: 8 }, neg: true } });
+  });
+
+  it('pickers list what exists: layers with "none" when 0 is allowed, the behaviours and hitboxes of the right object', () => {
+    const { doc, sheetId, ids } = starter();
+    const layout = doc.layouts[0];
+    layout.objects.find((o) => o.id === ids.Meta)!.bhv = [{ id: 70, t: 'sine', on: true, p: {} }];
+    const labels = (p: Parameters<typeof choicesFor>[2], values: Record<string, string> = {}, target?: number) =>
+      choicesFor(doc, sheetId, p, values, target)?.map((c) => `${c.value}:${c.label}`);
+    expect(labels({ k: 'lay', t: 'lay', l: 'Layer', zero: true })).toEqual(['0:(ninguno)', `${layout.layers[0].id}:Layer 0`]);
+    expect(labels({ k: 'bhv', t: 'bhv', l: 'B', of: 'o' }, {}, ids.Meta)).toEqual(['70:sine']);
+    expect(labels({ k: 'bhv', t: 'bhv', l: 'B', of: 'o' }, {}, ids.Jugador)).toEqual([]);
+    const hbB = { k: 'hbB', t: 'hbo', l: 'Hitbox del otro', of: 'other' };
+    const metaBox = layout.objects.find((o) => o.id === ids.Meta)!.hb![0];
+    expect(labels(hbB, { other: String(ids.Meta) }, ids.Jugador)).toEqual(['0:(el primero)', `${metaBox.id}:${metaBox.name}`]);
+    expect(labels({ k: 'value', t: 'text', l: 'Valor' })).toBeUndefined();
   });
 
   it('fields start from the edited item, else from defaults; pickers take their first choice', () => {

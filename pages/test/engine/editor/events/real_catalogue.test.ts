@@ -3,7 +3,7 @@
 import { describe, expect, it } from 'vitest';
 import { catalogue as engineCatalogue } from '../../../../src/engine/modules';
 import { fromRuntimeCatalogue } from '../../../../src/engine/editor/events/model/catalogue';
-import { allOrigins, searchStepOne } from '../../../../src/engine/editor/events/model/origins';
+import { allOrigins, definitionsOf, searchStepOne } from '../../../../src/engine/editor/events/model/origins';
 import { buildItem, initialValues } from '../../../../src/engine/editor/events/model/params';
 import { starter } from './fixture';
 
@@ -27,5 +27,18 @@ describe('the runtime catalogue in the dialog', () => {
       const built = buildItem(def, target, initialValues(doc, sheetId, def, null, target), null);
       expect(built, def.id).toHaveProperty('item.id', def.id);
     }
+  });
+
+  it('an object is offered behaviour and state-machine entries only when it has them', () => {
+    const { doc, sheetId, ids } = starter();
+    const offered = () => {
+      const jugador = allOrigins(doc, sheetId).find((o) => o.kind === 'object' && o.id === ids.Jugador)!;
+      return new Set(definitionsOf(catalogue, jugador, false).map((d) => d.id));
+    };
+    expect([offered().has('platImpulse'), offered().has('smGoto'), offered().has('setPos')]).toEqual([false, false, true]);
+    const jugador = doc.layouts[0].objects.find((o) => o.id === ids.Jugador)!;
+    jugador.bhv = [{ id: 90, t: 'platform', on: true, p: {} }];
+    jugador.sm = { states: [] };
+    expect([offered().has('platImpulse'), offered().has('smGoto')]).toEqual([true, true]);
   });
 });

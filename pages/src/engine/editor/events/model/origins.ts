@@ -15,7 +15,7 @@ const GENERAL_ICONS: Record<GeneralOrigin, string> = {
 
 export type Origin =
   | { kind: 'general'; name: GeneralOrigin; icon: string }
-  | { kind: 'object'; id: number; name: string; icon: string; thumb?: string; bhv: string[] }
+  | { kind: 'object'; id: number; name: string; icon: string; thumb?: string; bhv: string[]; fields: string[] }
   | { kind: 'family'; id: number; name: string; icon: string }
   | { kind: 'param'; id: number; name: string; icon: string; fn: string };
 
@@ -67,7 +67,8 @@ export function allOrigins(doc: Project, sheetId: number): Origin[] {
   const layout = layoutOfSheet(doc, sheetId);
   const out: Origin[] = GENERAL_ORIGINS.map((name) => ({ kind: 'general', name, icon: GENERAL_ICONS[name] }));
   for (const o of representatives(layout)) {
-    out.push({ kind: 'object', id: o.id, name: o.name, icon: TYPE_ICONS[o.type] ?? '🖼️', thumb: firstFrame(o), bhv: behavioursOfType(layout, o.id) });
+    const fields = Object.keys(o).filter((k) => o[k] !== undefined && o[k] !== null);
+    out.push({ kind: 'object', id: o.id, name: o.name, icon: TYPE_ICONS[o.type] ?? '🖼️', thumb: firstFrame(o), bhv: behavioursOfType(layout, o.id), fields });
   }
   for (const f of Array.isArray(doc.fams) ? doc.fams : []) {
     if (f && typeof f.id === 'number') out.push({ kind: 'family', id: f.id, name: String(f.name), icon: '📁' });
@@ -98,8 +99,9 @@ export function originTarget(o: Origin): number | undefined {
 export function definitionsOf(cat: EventCatalogue, origin: Origin, conditions: boolean): DefEntry[] {
   const defs = conditions ? cat.conditions : cat.actions;
   if (origin.kind === 'general') return defs.filter((d) => d.s === 'sys' && generalOriginOf(d) === origin.name);
-  const has = origin.kind === 'object' ? new Set(origin.bhv) : null;
-  return defs.filter((d) => d.s === 'obj' && (!d.bh || !has || has.has(d.bh)));
+  if (origin.kind !== 'object') return defs.filter((d) => d.s === 'obj');
+  const has = new Set(origin.bhv);
+  return defs.filter((d) => d.s === 'obj' && (!d.bh || has.has(d.bh)) && (!d.needs || origin.fields.includes(d.needs)));
 }
 
 /** Category folders of a definition list, in the catalogue's category order. */

@@ -48,7 +48,7 @@ export function checkField(kind: string, raw: string): FieldCheck {
 }
 
 /** Kinds whose value is an id or a choice index (stored as numbers). */
-const NUMERIC_KINDS = new Set(['chk', 'sel', 'op', 'obj', 'var', 'varn', 'ivar', 'layout', 'lay', 'anim', 'trk', 'hbo', 'ipt', 'fn', 'grp', 'arr', 'dic', 'snd', 'menu']);
+const NUMERIC_KINDS = new Set(['bhv', 'chk', 'sel', 'op', 'obj', 'var', 'varn', 'ivar', 'layout', 'lay', 'anim', 'trk', 'hbo', 'ipt', 'fn', 'grp', 'arr', 'dic', 'snd', 'menu']);
 
 /** The stored form of a field's text: numbers for ids, choices and plain numbers of number
  * fields; strings for expression fields. */
@@ -93,8 +93,15 @@ function ownerObject(doc: Project, sheetId: number, p: ParamEntry, values: Recor
   return layout?.objects.find((o) => o && o.id === raw);
 }
 
-/** The choices of a picker parameter; null for kinds typed as text. */
+/** The choices of a picker parameter; null for kinds typed as text. A parameter where 0 means
+ * "none" offers that first. */
 export function choicesFor(doc: Project, sheetId: number, p: ParamEntry, values: Record<string, string>, target: number | undefined): Choice[] | null {
+  const list = pickerChoices(doc, sheetId, p, values, target);
+  if (!list || !p.zero || list.some((c) => c.value === '0')) return list;
+  return [{ value: '0', label: '(ninguno)' }, ...list];
+}
+
+function pickerChoices(doc: Project, sheetId: number, p: ParamEntry, values: Record<string, string>, target: number | undefined): Choice[] | null {
   const layout = layoutOfSheet(doc, sheetId);
   switch (p.t) {
     case 'sel':
@@ -131,6 +138,10 @@ export function choicesFor(doc: Project, sheetId: number, p: ParamEntry, values:
         if (p.t === 'fn' && isFunction(ev)) out.push({ value: String(ev.fid), label: String(ev.name ?? ev.fid) });
       });
       return out;
+    }
+    case 'bhv': {
+      const owner = ownerObject(doc, sheetId, p, values, target);
+      return (Array.isArray(owner?.bhv) ? owner.bhv : []).filter((b) => b && typeof b.t === 'string').map((b) => ({ value: String(b.id), label: b.t }));
     }
     case 'ivar':
     case 'anim':

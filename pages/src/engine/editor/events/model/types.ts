@@ -14,8 +14,8 @@ export interface ParamEntry {
 }
 
 /** One condition or action definition as the registry describes it. `bh` names the behaviour
- * an object needs for the entry to be offered (absent: any object). `help` is an optional longer
- * explanation for the dialog's help box. */
+ * an object needs for the entry to be offered, `needs` an object field its type must have
+ * (absent: any object). `help` and `note` feed the dialog's help box. */
 export interface DefEntry {
   id: string;
   s: 'obj' | 'sys';
@@ -25,7 +25,9 @@ export interface DefEntry {
   ps: ParamEntry[];
   cat: string;
   bh?: string;
+  needs?: string;
   help?: string;
+  note?: string;
 }
 
 /** What the dialog and the chips read: every definition with its category order. */

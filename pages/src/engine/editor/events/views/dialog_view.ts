@@ -80,6 +80,11 @@ export class DialogView {
     backdrop.addEventListener('pointerdown', (e) => {
       if (e.target === backdrop) this.close();
     });
+    // Keys typed in the dialog must not reach the editor's own keys (arrows, Delete, F2 …) on the
+    // layout behind it; shortcuts with Ctrl still do (undo closes the dialog).
+    backdrop.addEventListener('keydown', (e) => {
+      if (!e.ctrlKey && !e.metaKey) e.stopPropagation();
+    });
     if (this.back_) this.back_.replaceWith(backdrop);
     else this.root.append(backdrop);
     this.back_ = backdrop;
@@ -318,11 +323,12 @@ function cssEscape(s: string): string {
 
 /** The help box: the definition's own help, else what it does from its label and parameters. */
 export function helpText(def: DefEntry): string {
-  if (def.help) return def.help;
+  const note = def.note ? ` ${def.note}` : '';
+  if (def.help) return def.help + note;
   const kind = def.c === 1 ? 'Condición' : 'Acción';
   const on = def.s === 'obj' ? ' sobre las instancias elegidas del objeto' : '';
   const params = def.ps.length
     ? ` Parámetros: ${def.ps.map((p) => p.l).join(', ')}. Los campos de valor aceptan números, textos o expresiones VYN (empieza con «=» para forzar una expresión, por ejemplo =Jugador.X + 10).`
     : '';
-  return `${kind} «${def.l}»${on}.${params}`;
+  return `${kind} «${def.l}»${on}.${params}${note}`;
 }
