@@ -183,6 +183,23 @@ describe('walls', () => {
     expect(mot(r)._vx).toBeLessThan(0);
     expect(p.x).toBeLessThan(400);
   });
+
+  it('climbs a climbable wall after the decision time with ↑, and jumps off it pushing away', () => {
+    const wall = box(3, 'Muro', 466, 450, 100, 900, [bhv('solid', { grab: 1, scal: 1 })]);
+    const r = level([hero(400, 900, { wjump: 1 }), ground(2, 'Suelo', 900), wall]);
+    const p = the(r, 'Jugador');
+    r.step(3);
+    r.step(1, { down: ['ArrowUp'] });
+    r.step(2); // within the 0.08 s decision window it is still on the floor
+    expect(feet(p)).toBeCloseTo(900, 6);
+    r.step(30);
+    expect(mot(r)._vy).toBe(-150);
+    expect(feet(p)).toBeLessThan(900 - 60);
+    r.step(1, { down: ['ArrowLeft'] }); // pushing away with ↑ held: a wall jump
+    r.step(1);
+    expect(mot(r)._vx).toBeLessThan(0);
+    expect(p.x).toBeLessThan(400);
+  });
 });
 
 describe('stuck objects', () => {
