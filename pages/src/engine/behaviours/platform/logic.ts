@@ -108,6 +108,7 @@ function wallJump(st: PlatformState, p: Params, side: number): void {
 }
 
 function applyPushes(st: PlatformState, p: Params, dt: number): void {
+  if (st.push === 0 && !st.impulses.length && !st.forces.length) return;
   const m = st.m;
   for (const imp of st.impulses) {
     st.push += imp.x;
