@@ -23,12 +23,14 @@ function projectWith(name: string, count: number, size: number, events: J[], iva
 const item = (id: string, p: J, o?: number) => ({ id, p, ...(o !== undefined ? { o } : {}) });
 
 // 3,000 instances, each with its own velocity, moved every tick and wrapped around the layout.
+// The velocity lives in instance variables named spdx/spdy: `Self.vx` would read the built-in
+// velocity of a movement behaviour (0 without one), and nothing would move.
 function bunnies(): J {
   return projectWith('Conejo', 3000, 26, [
     { conds: [item('start', {})], acts: [item('setIV', { ivar: 90, value: '=random(-300, 300)' }, 100), item('setIV', { ivar: 91, value: '=random(-300, 300)' }, 100)], subs: [] },
-    { conds: [], acts: [item('move', { vx: 'Self.vx', vy: 'Self.vy' }, 100)], subs: [] },
+    { conds: [], acts: [item('move', { vx: 'Self.spdx', vy: 'Self.spdy' }, 100)], subs: [] },
     { conds: [item('outLayout', {}, 100)], acts: [item('setPos', { x: '=mod(Self.X, 1920)', y: '=mod(Self.Y, 1080)' }, 100)], subs: [] },
-  ], [{ id: 90, name: 'vx', type: 'number', v: '0' }, { id: 91, name: 'vy', type: 'number', v: '0' }]);
+  ], [{ id: 90, name: 'spdx', type: 'number', v: '0' }, { id: 91, name: 'spdy', type: 'number', v: '0' }]);
 }
 
 // 500 instances drifting right; every tick each one tests "Mientras colisiona con" against the others.

@@ -241,6 +241,8 @@ describe('VORAN Mobile', () => {
     await tablet.page.locator('.vm-obj-main').first().click();
     await tablet.page.waitForSelector('.sp-layer');
     await tablet.page.screenshot({ path: path.join(shots, 'tablet-sprite-editor.png') });
+    const touch = await fingers(tablet.page);
+    await touch.stroke([await pixelAt(tablet.page, 1, 30), await pixelAt(tablet.page, 30, 30)]);
     await tablet.page.getByRole('button', { name: 'Volver' }).click();
     await tablet.page.getByRole('tab', { name: 'Partículas' }).click();
     await tablet.page.locator('.vm-obj-main').first().click();
@@ -249,6 +251,7 @@ describe('VORAN Mobile', () => {
     await tablet.page.getByRole('button', { name: 'Volver' }).click();
     await tablet.page.getByRole('tab', { name: 'Biblioteca' }).click();
     assert.deepEqual(await tablet.page.locator('.vm-asset b').allTextContents(), ['Jugador / Idle', 'Jugador / Correr', 'Moneda / Girar']);
+    assert.deepEqual(await tablet.page.locator('.vm-asset small').allTextContents(), ['Animación · rev 2', 'Animación · rev 1', 'Animación · rev 1'], 'the visit to the editor made one revision');
     await tablet.page.screenshot({ path: path.join(shots, 'tablet-library.png') });
     await tablet.page.getByRole('tab', { name: 'Menús' }).click();
     await tablet.page.getByRole('button', { name: 'Menú' }).click();

@@ -44,10 +44,12 @@ describe('voran-engine', () => {
     expect(run(['normalize', '-'], '{nope')).toMatchObject({ status: 1 });
     expect(JSON.parse(run(['normalize', '-'], '{nope').out).error).toMatch(/^El archivo está dañado/);
     expect(run(['normalize', path.join(tmp, 'no-existe.vrn')]).status).toBe(1);
-    // A document nested 10,000 levels deep gets the nesting sentence, not the endless-loop one.
+    expect(run([]).status).toBe(2);
+  });
+
+  it('answers a document nested 10,000 levels deep with the nesting sentence, not the endless-loop one', () => {
     const deep = path.join(tmp, 'hondo.vrn');
     writeFileSync(deep, `{"layouts":[{"objects":[{"id":1,"deep":${'{"a":'.repeat(10_000)}{}${'}'.repeat(10_000)}}]}]}`);
-    expect(JSON.parse(run(['normalize', deep]).out)).toEqual({ error: TOO_DEEP_DOCUMENT });
-    expect(run([]).status).toBe(2);
+    expect(run(['normalize', deep])).toMatchObject({ status: 1, out: JSON.stringify({ error: TOO_DEEP_DOCUMENT }) + '\n' });
   });
 });

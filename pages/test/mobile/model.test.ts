@@ -173,3 +173,21 @@ describe('asset registry', () => {
     expect(asset.hist).toEqual([]);
   });
 });
+
+describe('replacing an animation by pictures', () => {
+  test('takes the pictures as one-layer frames and becomes a new revision; too large is refused', async () => {
+    const { replaceWithPictures } = await import('../../src/mobile/model/registry');
+    const { doc } = projectWithSprite();
+    const keeper = new RevisionKeeper();
+    keeper.prime(doc, 1);
+    const asset = assetsOf(doc)[0];
+    let next = 900;
+    expect(replaceWithPictures(doc, asset, [{ w: 513, h: 10, d: 'x' }], () => next++)).toBe('La imagen es demasiado grande: el máximo es 512 px por lado.');
+    expect(replaceWithPictures(doc, asset, [{ w: 8, h: 6, d: 'data:a' }, { w: 8, h: 6, d: 'data:b' }], () => next++)).toBeNull();
+    const anim = doc.layouts[0].objects[0].anims![0];
+    expect(anim).toMatchObject({ cw: 8, ch: 6, layers: [{ id: 900 }] });
+    expect(anim.frames.map((f) => [f.d, (f.cels as unknown as Record<string, string>)[900]])).toEqual([['data:a', 'data:a'], ['data:b', 'data:b']]);
+    keeper.afterEdit(doc, who, 2);
+    expect(asset.rev).toBe(2);
+  });
+});

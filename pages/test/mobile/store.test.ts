@@ -164,3 +164,22 @@ describe('the sample project', () => {
     expect(back.layouts[0].objects[0].anims![1].frames[2].d).toBe(objs[0].anims![1].frames[2].d);
   });
 });
+
+describe('projects made by the Engine', () => {
+  test("the Engine's starter project opens with its sprites as types the designer can draw", async () => {
+    const { createStarterProject } = await import('../../src/engine/doc/index');
+    const { typesOf, editableHere } = await import('../../src/mobile/model/objects');
+    const { SpriteModel } = await import('../../src/mobile/editors/sprite/model');
+    const engineDoc = createStarterProject('Mi juego');
+    const r = await projectFromText(JSON.stringify(engineDoc), async () => false);
+    expect(r.ok).toBe(true);
+    if (!r.ok) return;
+    const sprites = typesOf(r.doc, 'sprite');
+    expect(sprites.map((o) => o.name)).toEqual(['Jugador', 'Meta']);
+    expect(sprites.map(editableHere)).toEqual([false, false]);
+    let next = r.doc.next;
+    const m = SpriteModel.fromAnimation(sprites[0].anims![0], () => next++, bitmapFromDataUrl);
+    expect([m.w, m.h, m.frames.length, m.layers.length]).toEqual([32, 32, 1, 1]);
+    expect(r.doc.sheets[0].events).toHaveLength(5);
+  });
+});

@@ -26,6 +26,7 @@ export { hudMessage, warn } from './messages';
 export { ctxOf, field, numOf, num, text, textField, idParam, picked, filter, pickOnly, forEachPicked } from './picking';
 export { fieldValue, textFieldValue, interpolate, compareValues, toNumber } from './expr';
 export { spawn } from './spawn';
+export { markDead } from './life';
 export { callUserFunction, MAX_CALL_DEPTH } from './events';
 export { mulberry32, randomSeed, type Rng } from './random';
 export { currentFrame, worldShape, shapesTouch, touchingPairs, pointInPoly, type Shape, type Poly } from './collision';

@@ -27,6 +27,7 @@ export interface Definition {
   help?: string; // what it does, shown by the editor
   note?: string; // what it needs before it can work
   needs?: string; // an object field the target type must have (`sm`: a state machine)
+  bh?: string; // the behaviour type an object needs for the editor to offer it
 }
 
 export type ConditionRun = (w: World, item: CItem, sol: Sol) => boolean;
@@ -120,6 +121,7 @@ function complete(d: DefInput, cond: boolean): Definition {
     ...(d.help ? { help: d.help } : {}),
     ...(d.note ? { note: d.note } : {}),
     ...(d.needs ? { needs: d.needs } : {}),
+    ...(d.bh ? { bh: d.bh } : {}),
   };
 }
 

@@ -1,7 +1,7 @@
 // Picking helpers every condition and action uses, plus field readers that evaluate a parameter
 // with the right instance as `self`.
 import { fieldValue, textFieldValue, toNumber } from './expr';
-import { compileField, type VynContext } from '../vyn';
+import { compileField, instanceNumber, type VynContext } from '../vyn';
 import type { CItem, Inst, ItemReader, Json, Sol } from './types';
 import type { World } from './types';
 
@@ -31,11 +31,31 @@ export function field(w: World, item: CItem, key: string, sol: Sol | null, self:
 
 // For loops over picked instances: the number reader of one parameter, looked up once and then
 // called per instance (same rule and order of evaluation as `num`).
+// One context serves the whole loop: only `self` changes between calls, and the loop is the only
+// caller of the reader it returns (an evaluation that runs events makes its own readers).
 export function numOf(w: World, item: CItem, key: string, sol: Sol | null, dflt: Json = 0): (self: Inst | null) => number {
   const raw = item.p[key];
-  if (raw === undefined || raw === null) return (self) => toNumber(fieldValue(dflt, itemCtx(w, item, sol, self)));
+  const ctx: VynContext = { W: w, sol, self: null };
+  if (raw === undefined || raw === null) {
+    return (self) => {
+      ctx.self = self;
+      return toNumber(fieldValue(dflt, ctx));
+    };
+  }
   const read = reader(item, key, raw).read;
-  return (self) => toNumber(read(itemCtx(w, item, sol, self)));
+  const direct = w.data.has('self') ? null : instanceNumber(raw);
+  if (direct) {
+    return (self) => {
+      const v = self ? direct(self) : undefined;
+      if (v !== undefined) return v;
+      ctx.self = self;
+      return toNumber(read(ctx));
+    };
+  }
+  return (self) => {
+    ctx.self = self;
+    return toNumber(read(ctx));
+  };
 }
 
 export function num(w: World, item: CItem, key: string, sol: Sol | null, self: Inst | null = null, dflt: Json = 0): number {

@@ -113,7 +113,7 @@ export function startLayout(game: Game, layoutId: number, carry: Carry | null): 
     globals, globalTypes, checkpoints: carry?.checkpoints ?? new Map(), data,
     world: null, waits: [], waitSeq: 0, pendingLayout: null, removedLast: [], reported: new Set(),
     seed, rng: mulberry32(seed), paused: false, pauseReq: null, pauseChanged: '',
-    pauseAudio: null, nextUid: 1000001, limitWarned: false, logTimes: new Map(), version: 0, slots: new Map(),
+    pauseAudio: null, nextUid: 1000001, limitWarned: false, logTimes: new Map(), version: 0, deaths: 0, slots: new Map(),
   };
   game.rs = rs;
   for (const s of game.catalogue.systems.layoutStart) s.run(rs, 0);

@@ -5,7 +5,7 @@ import { runDueWaits, runList, wireExpressionCalls } from './events';
 import { warn } from './messages';
 import { viewToLayer } from './pointer';
 import { startLayout } from './state';
-import type { Game, Phase, RunState, World } from './types';
+import type { Game, Inst, Phase, RunState, World } from './types';
 import { buildWorld } from './world';
 
 export const MAX_DT = 0.1;
@@ -68,10 +68,24 @@ export function coreStep(rs: RunState, dt: number): void {
   reportErrors(w);
 }
 
+// Shared by every tick that removed nothing; frozen so no one can add to it.
+const NONE_REMOVED = Object.freeze([]) as unknown as Inst[];
+
 function removeDead(rs: RunState): void {
-  const removed = rs.instances.filter((i) => i.dead);
+  const all = rs.instances;
+  let any = false;
+  for (let k = 0; k < all.length; k++) {
+    if (all[k].dead) {
+      any = true;
+      break;
+    }
+  }
+  if (!any) {
+    rs.removedLast = NONE_REMOVED;
+    return;
+  }
+  const removed = all.filter((i) => i.dead);
   rs.removedLast = removed;
-  if (!removed.length) return;
   for (const i of removed) i.gone = true;
   rs.instances = rs.instances.filter((i) => !i.dead);
   rs.version++;
@@ -79,13 +93,14 @@ function removeDead(rs: RunState): void {
 
 function clearInput(rs: RunState): void {
   const inp = rs.input;
-  inp.pressed.clear();
-  inp.released.clear();
-  inp.mPressed.clear();
-  inp.mReleased.clear();
+  if (inp.pressed.size) inp.pressed.clear();
+  if (inp.released.size) inp.released.clear();
+  if (inp.mPressed.size) inp.mPressed.clear();
+  if (inp.mReleased.size) inp.mReleased.clear();
   inp.wheel = 0;
   inp.dbl = false;
-  inp.clicked = { l: [], r: [], d: [] };
+  const c = inp.clicked;
+  if (c.l.length || c.r.length || c.d.length) inp.clicked = { l: [], r: [], d: [] };
   inp.any = false;
   inp.typedNow = false;
   if (inp.typedMatched) inp.typed = [];

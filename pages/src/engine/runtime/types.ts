@@ -234,6 +234,7 @@ export interface RunState {
   limitWarned: boolean;
   logTimes: Map<string, number>;
   version: number; // bumped whenever the instance array changes shape
+  deaths: number; // bumped whenever an instance is marked dead (markDead)
   slots: SlotStore; // layout-scoped module state
 }
 

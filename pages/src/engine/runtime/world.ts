@@ -74,7 +74,7 @@ export class RunWorld implements World {
   // ---- instance index and picking ----------------------------------------------------------
   // Live lists by type key, valid while every layer is enabled (then liveness only depends on
   // the index and the `dead`/`gone` flags, which are checked again on each use).
-  private live = new Map<string, Inst[]>();
+  private live = new Map<string, { list: Inst[]; deaths: number }>();
 
   private ensureIndex(): void {
     const arr = this.rs.instances;
@@ -122,10 +122,11 @@ export class RunWorld implements World {
     for (let k = 0; k < layers.length; k++) {
       if (!layers[k].enabled) return all.filter((i) => !i.dead && !i.gone && this.layerEnabled(i.layer));
     }
+    // Valid until an instance dies (markDead) or the scene changes shape (ensureIndex).
     const cached = this.live.get(key);
-    if (cached && !cached.some(isOut)) return cached;
+    if (cached && cached.deaths === this.rs.deaths) return cached.list;
     const list = all.some(isOut) ? all.filter((i) => !isOut(i)) : all.slice();
-    this.live.set(key, list);
+    this.live.set(key, { list, deaths: this.rs.deaths });
     return list;
   }
 

@@ -211,8 +211,9 @@ const text: Record<string, BuiltinFn> = {
     const v = Math.trunc(n(a, 0));
     const w = Math.floor(n(a, 1));
     const width = w > 0 ? w : 0;
-    checkSize(width);
-    const digits = String(Math.abs(v)).padStart(width, '0');
+    const abs = String(Math.abs(v));
+    checkSize(Math.max(width, abs.length) + (v < 0 ? 1 : 0));
+    const digits = abs.padStart(width, '0');
     return v < 0 ? '-' + digits : digits;
   },
   stringsub,

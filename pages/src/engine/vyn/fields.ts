@@ -1,12 +1,12 @@
 // How condition and action parameters turn their raw field into a value, plus the type conversion
 // and comparison shared with the event runtime.
 
-import type { VynContext, VynValue } from './context';
+import type { VynContext, VynInstance, VynValue } from './context';
 import { VynError } from './errors';
 import { compile, evaluateText, runCompiled } from './evaluate';
 import { parse, PARSE_CACHE_LIMIT } from './parse';
 import type { Node } from './tree';
-import { frameParam, globalByName } from './references';
+import { frameParam, globalByName, instanceGetter } from './references';
 import { looseEq, lessOrEqual, lessThan, toNum, toText, toValue } from './values';
 
 const BARE_IDENTIFIER = /^[A-Za-z_][A-Za-z0-9_]*$/;
@@ -120,6 +120,65 @@ export function compileField(raw: unknown): FieldReader {
     readers.set(raw, reader);
   }
   return reader;
+}
+
+// ---- direct instance reads ------------------------------------------------------------------
+// A field that is just `Self.X`, `Self.Width`, `Self.myVariable` (with or without `=`) is read
+// per instance in the runtime's loops. Its direct reader answers the plain case, a finite number
+// found on the instance, exactly as the field rule would; for anything else it answers undefined
+// and the caller takes the field rule. (A data structure named Self takes precedence over the
+// instance in the language: callers skip the direct reader when one exists.)
+
+/** Reads a finite number straight from an instance, or undefined for "use the field rule". */
+export type InstanceNumber = (inst: VynInstance) => number | undefined;
+
+const finite = (v: unknown): number | undefined => (typeof v === 'number' && Number.isFinite(v) ? v : undefined);
+
+const DIRECT_PROPS: Record<string, InstanceNumber> = {
+  x: (i) => finite(i.x),
+  y: (i) => finite(i.y),
+  width: (i) => finite(i.w),
+  w: (i) => finite(i.w),
+  height: (i) => finite(i.h),
+  h: (i) => finite(i.h),
+};
+
+function selfProperty(tree: Node): string | null {
+  if (tree.k !== 'ref' || tree.idx || tree.path.length !== 2 || tree.path[0].toLowerCase() !== 'self') return null;
+  return tree.path[1];
+}
+
+function makeInstanceNumber(raw: string): InstanceNumber | null {
+  const src = raw.startsWith('=') ? raw.slice(1) : LOOKS_LIKE_EXPRESSION.test(raw) && EXPRESSION_CHARS.test(raw) ? raw : null;
+  if (src === null) return null;
+  const tree = parsed(src);
+  if (tree instanceof VynError) return null;
+  const prop = selfProperty(tree);
+  if (prop === null) return null;
+  const lower = prop.toLowerCase();
+  if (Object.prototype.hasOwnProperty.call(DIRECT_PROPS, lower)) return DIRECT_PROPS[lower];
+  // Other built-in properties (velocity, opacity, names …) keep the field rule.
+  if (instanceGetter(lower)) return null;
+  // A plain object's inherited members are never finite numbers, so no own-member check is needed
+  // to answer the plain case.
+  return (i) => {
+    const iv = i.iv;
+    return iv !== null && typeof iv === 'object' ? finite((iv as Record<string, unknown>)[prop]) : undefined;
+  };
+}
+
+const instanceNumbers = new Map<string, InstanceNumber | null>();
+
+/** The direct reader of a field, or null when the field is not a plain `Self.name` read. */
+export function instanceNumber(raw: unknown): InstanceNumber | null {
+  if (typeof raw !== 'string') return null;
+  let r = instanceNumbers.get(raw);
+  if (r === undefined) {
+    r = makeInstanceNumber(raw);
+    if (instanceNumbers.size > PARSE_CACHE_LIMIT) instanceNumbers.clear();
+    instanceNumbers.set(raw, r);
+  }
+  return r;
 }
 
 /** The value a parameter field stands for; the caller then converts it to the field's type. */

@@ -5,7 +5,7 @@ export { VynError, isVynError } from './errors';
 export { tokenize } from './tokenize';
 export { parse, parseUncached, clearParseCache, parseCacheSize, PARSE_CACHE_LIMIT, MAX_NESTING } from './parse';
 export { evaluate, evaluateText, compile, runCompiled } from './evaluate';
-export { fieldValue, textFieldValue, compileField, convert, compare, type FieldReader } from './fields';
+export { fieldValue, textFieldValue, compileField, instanceNumber, convert, compare, type FieldReader, type InstanceNumber } from './fields';
 export { interpolate } from './interpolate';
 export { registerFunction, builtin } from './builtins';
 export { MAX_TEXT, TOO_LARGE } from './text_size';

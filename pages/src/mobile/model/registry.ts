@@ -229,6 +229,26 @@ export function restoreRevision(doc: Project, asset: MobileAsset, rev: Revision,
   return true;
 }
 
+export const REPLACE_MAX_SIDE = 512;
+
+/**
+ * Replaces an animation asset's frames by pictures (an image, or a GIF's frames), flattened into
+ * one layer; the canvas takes the pictures' size. Answers a refusal sentence or null. The caller
+ * then runs `afterEdit`, which records it as a new revision.
+ */
+export function replaceWithPictures(doc: Project, asset: MobileAsset, pictures: Array<{ w: number; h: number; d: string }>, alloc: () => number): string | null {
+  const anim = animOf(doc, asset.ref);
+  if (!anim) return 'Ese recurso ya no existe.';
+  if (!pictures.length) return 'La imagen no tiene cuadros.';
+  if (pictures.some((p) => p.w > REPLACE_MAX_SIDE || p.h > REPLACE_MAX_SIDE)) return `La imagen es demasiado grande: el máximo es ${REPLACE_MAX_SIDE} px por lado.`;
+  const layerId = alloc();
+  anim.cw = pictures[0].w;
+  anim.ch = pictures[0].h;
+  anim.layers = [{ id: layerId, name: 'Capa 1', vis: true, lock: false, op: 100, bl: 'normal' }];
+  anim.frames = pictures.map((p) => ({ id: alloc(), d: p.d, cels: { [layerId]: p.d } as unknown as unknown[] }));
+  return null;
+}
+
 export function setStatus(asset: MobileAsset, status: AssetStatus, now = Date.now()): void {
   asset.status = status;
   asset.updated = now;

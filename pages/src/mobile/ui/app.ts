@@ -2,7 +2,7 @@
 // saving, the registry's upkeep and which screen is visible.
 
 import { translateError, type Project } from '../../engine/doc/index';
-import { RevisionKeeper } from '../model/registry';
+import { RevisionKeeper, upkeepRegistry } from '../model/registry';
 import type { Author } from '../model/journal';
 import { openProjectStore, type ProjectStore } from '../store/project_store';
 import { Saver } from '../store/saver';
@@ -45,6 +45,7 @@ export class App {
   /** Shows one screen; a failure to build it leaves a message instead of a blank page. */
   show(name: Screen, arg?: unknown): void {
     const render = this.screens.get(name)!;
+    if (name === 'workspace') this.recordRevisions();
     let node: Node;
     try {
       node = render(arg);
@@ -84,15 +85,28 @@ export class App {
     this.show('workspace', 'objects');
   }
 
-  /** After every edit: registry upkeep, revisions, and the delayed save. */
+  /** After every edit: registry upkeep and the delayed save. */
   changed(): void {
     if (!this.doc) return;
     try {
-      this.keeper.afterEdit(this.doc, this.me());
+      upkeepRegistry(this.doc);
     } catch (err) {
       toast(translateError(err, 'No se pudo actualizar la biblioteca').t);
     }
     this.saver.changed();
+  }
+
+  /**
+   * New revisions of the animations changed since the last time the workspace was shown: one
+   * visit to an editor is one revision, not every stroke.
+   */
+  recordRevisions(): void {
+    if (!this.doc) return;
+    try {
+      if (this.keeper.afterEdit(this.doc, this.me()).length) this.saver.changed();
+    } catch (err) {
+      toast(translateError(err, 'No se pudo actualizar la biblioteca').t);
+    }
   }
 
   async close(): Promise<void> {

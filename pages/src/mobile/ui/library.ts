@@ -2,8 +2,11 @@
 // device's folders, and the programmer's requests.
 
 import { addFolder, mobileViews } from '../model/objects';
-import { REQUEST_LABELS, STATUS_LABELS, assetPicture, assetsOf, requestsOf, restoreRevision, setRequestState, setStatus, type AssetStatus, type MobileAsset, type RequestState } from '../model/registry';
-import { allocId } from '../../engine/doc/index';
+import { REQUEST_LABELS, STATUS_LABELS, assetPicture, assetsOf, replaceWithPictures, requestsOf, restoreRevision, setRequestState, setStatus, type AssetStatus, type MobileAsset, type RequestState } from '../model/registry';
+import { allocId, pickedFileTooLarge } from '../../engine/doc/index';
+import { imageDataToBitmap } from '../editors/sprite/decode';
+import { pngDataUrl } from '../pixels/png';
+import { decodeGifFrames, decodeImageFile, pickFile } from './files';
 import type { App } from './app';
 import { askText, button, choose, h, sheet, toast, when } from './dom';
 import { icon } from './icons';
@@ -27,6 +30,27 @@ async function history(app: App, a: MobileAsset): Promise<void> {
   refresh(app);
 }
 
+async function replaceByPicture(app: App, a: MobileAsset): Promise<void> {
+  const file = await pickFile('image/*,.gif');
+  if (!file) return;
+  const refusal = pickedFileTooLarge(file, 'image/*,.gif');
+  if (refusal) return void toast(refusal, 7000);
+  let pictures: Array<{ w: number; h: number; d: string }>;
+  try {
+    const frames = /\.gif$/i.test(file.name) || file.type === 'image/gif' ? await decodeGifFrames(file) : [await decodeImageFile(file)];
+    pictures = frames.map((f) => {
+      const b = imageDataToBitmap(f);
+      return { w: b.w, h: b.h, d: pngDataUrl(b) };
+    });
+  } catch {
+    return void toast('No se pudo leer la imagen: el archivo parece estar dañado o no es del tipo esperado.');
+  }
+  const doc = app.doc!;
+  const err = replaceWithPictures(doc, a, pictures, () => allocId(doc));
+  if (err) return void toast(err);
+  refresh(app);
+}
+
 function assetRow(app: App, a: MobileAsset, folders: string[]): HTMLElement {
   const status = h('select', { class: 'vm-input small vm-status-select ' + a.status, 'aria-label': 'Estado', on: { change: () => { setStatus(a, status.value as AssetStatus); refresh(app); } } },
     ...(Object.entries(STATUS_LABELS) as Array<[AssetStatus, string]>).map(([k, l]) => h('option', { value: k, selected: a.status === k }, l)));
@@ -42,6 +66,7 @@ function assetRow(app: App, a: MobileAsset, folders: string[]): HTMLElement {
     h('span', { class: 'vm-proj-text' }, h('b', {}, a.name, a.missing ? ' (huérfano)' : ''), h('small', {}, `${a.kind === 'anim' ? 'Animación' : 'Audio'} · rev ${a.rev}`)),
     status,
     button('⟲', () => void history(app, a), 'btn icon', 'Historial'),
+    a.kind === 'anim' && !a.missing ? button('✎', () => void replaceByPicture(app, a), 'btn icon', 'Reemplazar por imagen o GIF') : null,
     button('⇢', () => void move(), 'btn icon', 'Mover a carpeta'));
 }
 

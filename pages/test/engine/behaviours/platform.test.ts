@@ -145,6 +145,19 @@ describe('jump-thrus, slopes and ladders', () => {
     expect(airborne).toBe(0);
   });
 
+  it('walks up a solid whose hitbox is a triangle, on its surface', () => {
+    const tri = [{ x: -0.5, y: 0.5 }, { x: 0.5, y: -0.5 }, { x: 0.5, y: 0.5 }];
+    const r = level([hero(300, 600), ground(2, 'Suelo', 600), box(3, 'Rampa', 500, 550, 200, 100, [bhv('solid')], { hb: [{ id: 1, name: 'Caja', pts: tri }] })]);
+    const p = the(r, 'Jugador');
+    r.step(3);
+    r.step(1, { down: ['ArrowRight'] });
+    until(r, () => p.x >= 480, 120);
+    // The feet stand on the slanted edge under one of the sample points (the right quarter).
+    expect(mot(r)._floor).toBe(true);
+    expect(feet(p)).toBeLessThan(600 - (p.x - 400) / 2 + 1);
+    expect(feet(p)).toBeGreaterThan(600 - (p.x + 16 - 400) / 2 - 1);
+  });
+
   it('climbs a ladder with ↑ and stays on it without gravity', () => {
     const r = level([hero(400, 600), ground(2, 'Suelo', 600), box(3, 'Escalera', 400, 400, 40, 400, [bhv('ladder')])]);
     const p = the(r, 'Jugador');
@@ -167,6 +180,23 @@ describe('walls', () => {
     expect(mot(r)._vy).toBeCloseTo(120, 6);
     hold(r, ['Space'], 1);
     expect(mot(r)._vy).toBeLessThan(-600);
+    expect(mot(r)._vx).toBeLessThan(0);
+    expect(p.x).toBeLessThan(400);
+  });
+
+  it('climbs a climbable wall after the decision time with ↑, and jumps off it pushing away', () => {
+    const wall = box(3, 'Muro', 466, 450, 100, 900, [bhv('solid', { grab: 1, scal: 1 })]);
+    const r = level([hero(400, 900, { wjump: 1 }), ground(2, 'Suelo', 900), wall]);
+    const p = the(r, 'Jugador');
+    r.step(3);
+    r.step(1, { down: ['ArrowUp'] });
+    r.step(2); // within the 0.08 s decision window it is still on the floor
+    expect(feet(p)).toBeCloseTo(900, 6);
+    r.step(30);
+    expect(mot(r)._vy).toBe(-150);
+    expect(feet(p)).toBeLessThan(900 - 60);
+    r.step(1, { down: ['ArrowLeft'] }); // pushing away with ↑ held: a wall jump
+    r.step(1);
     expect(mot(r)._vx).toBeLessThan(0);
     expect(p.x).toBeLessThan(400);
   });

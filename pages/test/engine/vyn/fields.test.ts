@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { compare, convert, fieldValue, interpolate, textFieldValue, VynError } from '../../../src/engine/vyn';
+import { compare, convert, fieldValue, instanceNumber, interpolate, textFieldValue, VynError, type VynInstance } from '../../../src/engine/vyn';
 import { ctxOf, testWorld } from './world';
 
 describe('field value', () => {
@@ -131,5 +131,27 @@ describe('text interpolation', () => {
     const W = testWorld();
     W.typesByName.delete('Jugador');
     expect(interpolate('{Jugador.vidas}', W)).toBe('3');
+  });
+});
+
+describe('direct instance reads', () => {
+  // Whenever the direct reader answers, it answers what the field rule gives as a number.
+  const raws = ['Self.X', '=Self.Y', 'self.width', '=SELF.h', 'Self.spdx', '=Self.spdx', 'Self.Spdx', 'Self.vx', 'Self.Opacity', 'Self.X + 1', '=Self(0).X', 'Jugador.X', 'spdx', '12'];
+  const values: unknown[] = [3.5, -0, 0, NaN, Infinity, '7', '', true, null, undefined];
+  it.each(raws)('%s', (raw) => {
+    const W = testWorld();
+    const direct = instanceNumber(raw);
+    for (const v of values) {
+      const inst = { ...W.instances[0], x: v, y: v, w: v, h: v, iv: { spdx: v } } as unknown as VynInstance;
+      let byRule: unknown;
+      try {
+        byRule = fieldValue(raw, ctxOf(W, { self: inst }));
+      } catch (e) {
+        byRule = e;
+      }
+      const n = direct?.(inst);
+      if (n !== undefined) expect([raw, v, n]).toEqual([raw, v, byRule]);
+    }
+    expect(direct === null).toBe(!/^=?\s*self\.(x|y|width|h|spdx)$/i.test(raw));
   });
 });

@@ -127,6 +127,8 @@ describe('huge results', () => {
     expect(run('tokenat(zeropad(0, 16000000) & "x", 16000000, "0")')).toBe('x');
     expect(run('len(replace(zeropad(0, 16000000), "0", ""))')).toBe(0);
     expect(run(`len(zeropad(7, ${MAX_TEXT}))`)).toBe(MAX_TEXT);
+    expect(refused(`zeropad(-7, ${MAX_TEXT})`)).toBe(TOO_LARGE);
+    expect(run(`len(zeropad(-7, ${MAX_TEXT - 1}))`)).toBe(MAX_TEXT);
   });
 
   it('string functions given huge counts answer a bounded text or the too-large error, never a crash', () => {

@@ -22,14 +22,14 @@ const setParam = (key: string, field: string, then?: (w: World, mo: Motion, v: n
     then?.(w, mo, v);
   });
 
-defs.action({ id: 'buAccel', s: 'obj', l: 'Cambiar aceleración (Proyectil)', ic: '➹', ps: [P.expr('acc', 'Aceleración (px/s²)', '0')], cat: BHV }, setParam('acc', 'acc'));
-defs.action({ id: 'buGrav', s: 'obj', l: 'Cambiar gravedad (Proyectil)', ic: '➹', ps: [P.expr('grav', 'Gravedad (px/s²)', '0')], cat: BHV }, setParam('grav', 'grav'));
-defs.action({ id: 'buAngle', s: 'obj', l: 'Cambiar ángulo de movimiento (Proyectil)', ic: '➹', ps: [P.expr('angle', 'Ángulo (grados)', '0')], cat: BHV },
+defs.action({ id: 'buAccel', bh: 'bullet', s: 'obj', l: 'Cambiar aceleración (Proyectil)', ic: '➹', ps: [P.expr('acc', 'Aceleración (px/s²)', '0')], cat: BHV }, setParam('acc', 'acc'));
+defs.action({ id: 'buGrav', bh: 'bullet', s: 'obj', l: 'Cambiar gravedad (Proyectil)', ic: '➹', ps: [P.expr('grav', 'Gravedad (px/s²)', '0')], cat: BHV }, setParam('grav', 'grav'));
+defs.action({ id: 'buAngle', bh: 'bullet', s: 'obj', l: 'Cambiar ángulo de movimiento (Proyectil)', ic: '➹', ps: [P.expr('angle', 'Ángulo (grados)', '0')], cat: BHV },
   setParam('angle', 'angle', (w, mo, v) => setBulletAngle(bulletOf(w.rs, mo), v)));
-defs.action({ id: 'buSpeed', s: 'obj', l: 'Cambiar velocidad (Proyectil)', ic: '➹', ps: [P.expr('speed', 'Velocidad (px/s)', '400')], cat: BHV },
+defs.action({ id: 'buSpeed', bh: 'bullet', s: 'obj', l: 'Cambiar velocidad (Proyectil)', ic: '➹', ps: [P.expr('speed', 'Velocidad (px/s)', '400')], cat: BHV },
   setParam('speed', 'speed', (w, mo, v) => setBulletSpeed(bulletOf(w.rs, mo), mo.p, Math.max(0, v))));
 
-defs.condition({ id: 'buDist', s: 'obj', l: 'Distancia recorrida (Proyectil)', ic: '📏', ps: [P.op(), P.expr('value', 'Distancia (px)', '500')], cat: 'Movimiento' },
+defs.condition({ id: 'buDist', bh: 'bullet', s: 'obj', l: 'Distancia recorrida (Proyectil)', ic: '📏', ps: [P.op(), P.expr('value', 'Distancia (px)', '500')], cat: 'Movimiento' },
   (w, it, sol) => {
     const value = numOf(w, it, 'value', sol, '500');
     return filter(w, it, sol, (inst) => {

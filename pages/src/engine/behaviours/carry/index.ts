@@ -3,9 +3,9 @@ import { Definitions, filter, type EngineModule } from '../../runtime';
 import { carrierRec, carryStep } from './kind';
 
 const defs = new Definitions();
-defs.condition({ id: 'carHas', s: 'obj', l: 'Lleva a alguien encima', ic: '⛴', cat: 'Movimiento' },
+defs.condition({ id: 'carHas', bh: 'carry', s: 'obj', l: 'Lleva a alguien encima', ic: '⛴', cat: 'Movimiento' },
   (w, it, sol) => filter(w, it, sol, (inst) => !!carrierRec(w.rs, inst)?.has));
-defs.condition({ id: 'carOn', s: 'obj', l: 'Alguien se sube ahora', ic: '⛴', cat: 'Movimiento' },
+defs.condition({ id: 'carOn', bh: 'carry', s: 'obj', l: 'Alguien se sube ahora', ic: '⛴', cat: 'Movimiento' },
   (w, it, sol) => filter(w, it, sol, (inst) => !!carrierRec(w.rs, inst)?.on));
 
 export const carryModule: EngineModule = {

@@ -22,40 +22,40 @@ const massOf = (mo: Motion) => {
   return Number.isFinite(m) && m > 0 ? m : 1;
 };
 
-defs.action({ id: 'phImpulse', s: 'obj', l: 'Dar impulso con ángulo (Física)', ic: '⚽', ps: [P.expr('angle', 'Ángulo (grados)', '-90'), P.expr('force', 'Fuerza por unidad de masa', '400')], cat: BHV },
+defs.action({ id: 'phImpulse', bh: 'physics', s: 'obj', l: 'Dar impulso con ángulo (Física)', ic: '⚽', ps: [P.expr('angle', 'Ángulo (grados)', '-90'), P.expr('force', 'Fuerza por unidad de masa', '400')], cat: BHV },
   each((w, it, sol, inst, mo) => {
     const a = n(w, it, 'angle', sol, inst, -90) * RAD, f = n(w, it, 'force', sol, inst, 400);
     mo.m.vx += Math.cos(a) * f;
     mo.m.vy += Math.sin(a) * f;
     if (mo.m.vy < 0) mo.m.fl = false;
   }));
-defs.action({ id: 'phImpulseXY', s: 'obj', l: 'Dar impulso X / Y (Física)', ic: '⚽', ps: [P.expr('x', 'X (px/s)', '0'), P.expr('y', 'Y (px/s)', '-400')], cat: BHV },
+defs.action({ id: 'phImpulseXY', bh: 'physics', s: 'obj', l: 'Dar impulso X / Y (Física)', ic: '⚽', ps: [P.expr('x', 'X (px/s)', '0'), P.expr('y', 'Y (px/s)', '-400')], cat: BHV },
   each((w, it, sol, inst, mo) => {
     mo.m.vx += n(w, it, 'x', sol, inst, 0);
     mo.m.vy += n(w, it, 'y', sol, inst, -400);
     if (mo.m.vy < 0) mo.m.fl = false;
   }));
-defs.action({ id: 'phForce', s: 'obj', l: 'Aplicar fuerza este tick (Física)', ic: '🌬', ps: [P.expr('angle', 'Ángulo (grados)', '0'), P.expr('force', 'Fuerza', '600')], cat: BHV },
+defs.action({ id: 'phForce', bh: 'physics', s: 'obj', l: 'Aplicar fuerza este tick (Física)', ic: '🌬', ps: [P.expr('angle', 'Ángulo (grados)', '0'), P.expr('force', 'Fuerza', '600')], cat: BHV },
   each((w, it, sol, inst, mo) => {
     const a = n(w, it, 'angle', sol, inst, 0) * RAD, f = n(w, it, 'force', sol, inst, 600);
     const st = physicsOf(w.rs, mo);
     st.fx += Math.cos(a) * f;
     st.fy += Math.sin(a) * f;
   }));
-defs.action({ id: 'phSpin', s: 'obj', l: 'Establecer giro (Física)', ic: '⟳', ps: [P.expr('v', 'Grados por segundo', '180')], cat: BHV },
+defs.action({ id: 'phSpin', bh: 'physics', s: 'obj', l: 'Establecer giro (Física)', ic: '⟳', ps: [P.expr('v', 'Grados por segundo', '180')], cat: BHV },
   each((w, it, sol, inst, mo) => {
     physicsOf(w.rs, mo).spin = n(w, it, 'v', sol, inst, 180);
   }));
-defs.action({ id: 'phTorque', s: 'obj', l: 'Dar par de giro (Física)', ic: '⟳', ps: [P.expr('v', 'Grados por segundo', '180')], cat: BHV },
+defs.action({ id: 'phTorque', bh: 'physics', s: 'obj', l: 'Dar par de giro (Física)', ic: '⟳', ps: [P.expr('v', 'Grados por segundo', '180')], cat: BHV },
   each((w, it, sol, inst, mo) => {
     physicsOf(w.rs, mo).spin += n(w, it, 'v', sol, inst, 180) / massOf(mo);
   }));
-defs.action({ id: 'phMass', s: 'obj', l: 'Cambiar masa (Física)', ic: '⚖', ps: [P.expr('mass', 'Masa', '1')], cat: BHV },
+defs.action({ id: 'phMass', bh: 'physics', s: 'obj', l: 'Cambiar masa (Física)', ic: '⚖', ps: [P.expr('mass', 'Masa', '1')], cat: BHV },
   each((w, it, sol, inst, mo) => {
     const m = num(w, it, 'mass', sol, inst, '1');
     if (Number.isFinite(m) && m > 0) setBehaviourParam(mo.b, 'mass', m);
   }));
-defs.action({ id: 'phStopAll', s: 'obj', l: 'Detener todo movimiento (Física)', ic: '■', cat: BHV }, each((w, _it, _sol, _i, mo) => {
+defs.action({ id: 'phStopAll', bh: 'physics', s: 'obj', l: 'Detener todo movimiento (Física)', ic: '■', cat: BHV }, each((w, _it, _sol, _i, mo) => {
   const st = physicsOf(w.rs, mo);
   mo.m.vx = mo.m.vy = 0;
   st.spin = st.fx = st.fy = 0;
@@ -63,7 +63,7 @@ defs.action({ id: 'phStopAll', s: 'obj', l: 'Detener todo movimiento (Física)',
 
 const KINDS = [ROD, ROPE, SPRING];
 defs.action({
-  id: 'phJoint', s: 'obj', l: 'Unir con una articulación (Física)', ic: '🔗', cat: BHV,
+  id: 'phJoint', bh: 'physics', s: 'obj', l: 'Unir con una articulación (Física)', ic: '🔗', cat: BHV,
   ps: [P.obj('what', 'Unir con'), P.sel('kind', 'Tipo', ['Barra', 'Cuerda', 'Muelle'], 0), P.expr('len', 'Longitud (0 = la distancia actual)', '0'), P.expr('k', 'Rigidez del muelle', '60'), P.expr('damp', 'Amortiguación del muelle', '4')],
 }, (w, it, sol) => {
   const key = it.p.what == null || it.p.what === '' ? null : 't' + it.p.what;
@@ -85,7 +85,7 @@ defs.action({
     });
   });
 });
-defs.action({ id: 'phJointOff', s: 'obj', l: 'Quitar articulaciones (Física)', ic: '✂', ps: [{ k: 'what', t: 'obj', l: 'Con (vacío = todas)', zero: true }], cat: BHV },
+defs.action({ id: 'phJointOff', bh: 'physics', s: 'obj', l: 'Quitar articulaciones (Física)', ic: '✂', ps: [{ k: 'what', t: 'obj', l: 'Con (vacío = todas)', zero: true }], cat: BHV },
   each((w, it, _sol, _i, mo) => {
     const st = physicsOf(w.rs, mo);
     const key = it.p.what == null || it.p.what === '' || Number(it.p.what) === 0 ? null : 't' + it.p.what;
@@ -93,7 +93,7 @@ defs.action({ id: 'phJointOff', s: 'obj', l: 'Quitar articulaciones (Física)', 
     st.joints = key ? st.joints.filter((j) => !matches(j.to as Inst)) : [];
   }));
 
-defs.condition({ id: 'phMoving', s: 'obj', l: 'Se mueve más rápido que… (Física)', ic: '⚽', ps: [P.expr('v', 'Velocidad (px/s)', '10')], cat: 'Movimiento' },
+defs.condition({ id: 'phMoving', bh: 'physics', s: 'obj', l: 'Se mueve más rápido que… (Física)', ic: '⚽', ps: [P.expr('v', 'Velocidad (px/s)', '10')], cat: 'Movimiento' },
   (w, it, sol) => {
     const v = numOf(w, it, 'v', sol, '10');
     return filter(w, it, sol, (inst) => {
@@ -106,5 +106,5 @@ const test = (fn: (w: World, mo: Motion) => boolean) => (w: World, it: CItem, so
     const mo = motionOf(w.rs, inst, 'physics');
     return mo !== null && fn(w, mo);
   });
-defs.condition({ id: 'phHit', s: 'obj', l: 'Chocó con otro cuerpo (Física)', ic: '💥', cat: 'Movimiento' }, test((w, mo) => physicsOf(w.rs, mo).hit));
-defs.condition({ id: 'phJointed', s: 'obj', l: 'Tiene articulaciones (Física)', ic: '🔗', cat: 'Movimiento' }, test((w, mo) => physicsOf(w.rs, mo).joints.length > 0));
+defs.condition({ id: 'phHit', bh: 'physics', s: 'obj', l: 'Chocó con otro cuerpo (Física)', ic: '💥', cat: 'Movimiento' }, test((w, mo) => physicsOf(w.rs, mo).hit));
+defs.condition({ id: 'phJointed', bh: 'physics', s: 'obj', l: 'Tiene articulaciones (Física)', ic: '🔗', cat: 'Movimiento' }, test((w, mo) => physicsOf(w.rs, mo).joints.length > 0));

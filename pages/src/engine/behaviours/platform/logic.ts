@@ -200,6 +200,7 @@ export function platformStep(st: PlatformState, p: Params, keys: Keys, h: number
         st.push = 0;
         m.vx = 0;
         m.vy = ((keys.down ? 1 : 0) - (keys.up ? 1 : 0)) * p.wclimb;
+        m.fl = false; // on the floor again only when climbing down onto it
         moveY(m, m.vy * dt, S);
         finish(st, keys, jumpIn, dt);
         return;
@@ -228,6 +229,7 @@ export function platformStep(st: PlatformState, p: Params, keys: Keys, h: number
         st.push = 0;
         m.vx = 0;
         m.vy = ((keys.down ? 1 : 0) - (keys.up ? 1 : 0)) * p.wclimb;
+        m.fl = false; // on the floor again only when climbing down onto it
         moveY(m, m.vy * dt, S);
         finish(st, keys, jumpIn, dt);
         return;

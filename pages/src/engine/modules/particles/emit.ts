@@ -57,11 +57,27 @@ function advanceEmitter(e: Emitter, inst: Inst, dt: number): void {
   }
 }
 
+// The particle instances of the scene in scene order, remade when the scene changes shape.
+const EMITTER_LIST = slot(() => ({ arr: null as Inst[] | null, len: -1, version: -1, list: [] as Inst[] }));
+
+function particleInstances(rs: RunState): Inst[] {
+  const c = slotOf(rs, EMITTER_LIST);
+  if (c.arr !== rs.instances || c.len !== rs.instances.length || c.version !== rs.version) {
+    c.arr = rs.instances;
+    c.len = rs.instances.length;
+    c.version = rs.version;
+    c.list = rs.instances.filter((i) => i.type === 'particles');
+  }
+  return c.list;
+}
+
 // Particle systems advance only on enabled layers, and not while paused.
 export function advanceParticles(rs: RunState, dt: number): void {
+  const list = particleInstances(rs);
+  if (!list.length) return;
   const off = rs.layers.some((l) => !l.enabled) ? new Set(rs.layers.filter((l) => !l.enabled).map((l) => l.id)) : null;
-  for (const inst of rs.instances) {
-    if (inst.type !== 'particles' || inst.dead || (off && off.has(inst.layer))) continue;
+  for (const inst of list) {
+    if (inst.dead || (off && off.has(inst.layer))) continue;
     advanceEmitter(emitterOf(rs, inst), inst, dt);
   }
 }

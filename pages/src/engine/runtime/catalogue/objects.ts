@@ -2,6 +2,7 @@
 // creation and destruction; life-cycle and screen conditions.
 import { Definitions, type EngineModule } from '../module';
 import { field, filter, forEachPicked, idParam, num, numOf, pickOnly, text } from '../picking';
+import { markDead } from '../life';
 import { spawn } from '../spawn';
 import { VIEW_H, VIEW_W } from '../state';
 import type { CItem, Inst, Json, Sol } from '../types';
@@ -222,7 +223,7 @@ defs.action({ id: 'spawnMouse', s: 'sys', l: 'Crear objeto en el puntero', ic: '
 defs.action({ id: 'destroy', s: 'obj', l: 'Destruir', ic: '💥', ps: [P.chk('all', 'Todas las instancias', 0)], cat: 'General' }, (w, it, sol) => {
   if (!it.target) return;
   const list = truthyParam(it.p.all) ? w.liveInstances(it.target) : w.picked(sol, it.target);
-  for (const i of list) i.dead = true;
+  for (const i of list) markDead(w.rs, i);
 });
 
 // ---- conditions --------------------------------------------------------------------------------

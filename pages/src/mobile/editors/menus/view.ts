@@ -1,6 +1,7 @@
 // The menu editor: a 1920 × 1080 stage scaled to the screen; components are added, dragged,
 // resized and edited in a property panel.
 
+import { pickedFileTooLarge } from '../../../engine/doc/index';
 import type { App } from '../../ui/app';
 import { askText, button, confirmSheet, h, toast } from '../../ui/dom';
 import { decodeImageFile, pickFile } from '../../ui/files';
@@ -93,7 +94,7 @@ export function renderMenuEditor(app: App, menuId: unknown): Node {
       it.k === 'image' ? button('Elegir imagen', async () => {
         const file = await pickFile('image/*');
         if (!file) return;
-        if (file.size > 25 * 1_048_576) return void toast(`⚠ «${file.name}» pesa ${Math.ceil(file.size / 1_048_576)} MB; el máximo es 25 MB. Reduce el archivo (imagen más pequeña, sonido más corto o comprimido) e inténtalo de nuevo.`, 7000);
+        { const refusal = pickedFileTooLarge(file, 'image/*'); if (refusal) return void toast(refusal, 7000); }
         try {
           const data = await decodeImageFile(file);
           const c = document.createElement('canvas');

@@ -1,6 +1,6 @@
 // The sprite editor screen: canvas with gestures, tools, palette, layers and the timeline.
 
-import { allocId, type Animation, type DocObject } from '../../../engine/doc/index';
+import { allocId, pickedFileTooLarge, type Animation, type DocObject } from '../../../engine/doc/index';
 import { copyToInstances, findObject } from '../../model/objects';
 import { createBitmap, parseHex, toHex, type Bitmap, type Rgba } from '../../pixels/bitmap';
 import { BLEND_MODES } from '../../pixels/blend';
@@ -311,7 +311,7 @@ function build(app: App, obj: DocObject, root: HTMLElement, decode: Parameters<t
   const importPicture = async (kind: 'image' | 'gif' | 'sheet') => {
     const file = await pickFile(kind === 'gif' ? 'image/gif,.gif' : 'image/*');
     if (!file) return;
-    if (file.size > 25 * 1_048_576) return void toast(`⚠ «${file.name}» pesa ${Math.ceil(file.size / 1_048_576)} MB; el máximo es 25 MB. Reduce el archivo (imagen más pequeña, sonido más corto o comprimido) e inténtalo de nuevo.`, 7000);
+    { const refusal = pickedFileTooLarge(file, 'image/*'); if (refusal) return void toast(refusal, 7000); }
     try {
       const pics = kind === 'gif' ? await decodeGifFrames(file) : [await decodeImageFile(file)];
       if (kind !== 'sheet' && pics.some((p) => p.width > IMPORT_MAX_SIDE || p.height > IMPORT_MAX_SIDE)) return void toast(`La imagen es demasiado grande: el máximo es ${IMPORT_MAX_SIDE} px por lado.`);
@@ -350,7 +350,7 @@ function build(app: App, obj: DocObject, root: HTMLElement, decode: Parameters<t
       ['newanim', 'Nueva animación'], ['renanim', 'Cambiar nombre de la animación'], ['delanim', 'Eliminar animación'],
       ['img', 'Importar imagen'], ['gif', 'Importar GIF'], ['sheet', 'Importar hoja de sprites'],
       ['png', 'Exportar PNG del cuadro'], ['pngsheet', 'Exportar hoja de sprites'],
-      ['hitbox', 'Hitbox automática'], ['fliph', 'Voltear horizontal'], ['flipv', 'Voltear vertical'],
+      ['fit', 'Ajustar vista (zoom y giro)'], ['hitbox', 'Hitbox automática'], ['fliph', 'Voltear horizontal'], ['flipv', 'Voltear vertical'],
       ['replace', 'Reemplazar color'], ['all', 'Seleccionar todo'], ['none', 'Quitar selección'], ['clear', 'Borrar selección'],
     ]);
     if (k === 'newanim') {
@@ -378,6 +378,7 @@ function build(app: App, obj: DocObject, root: HTMLElement, decode: Parameters<t
       refreshAll();
     } else if (k === 'img' || k === 'gif' || k === 'sheet') await importPicture(k === 'img' ? 'image' : k);
     else if (k === 'png' || k === 'pngsheet') await exportPng(k === 'pngsheet');
+    else if (k === 'fit') Object.assign(view, { zoom: 0, rot: 0, ox: 0, oy: 0 });
     else if (k === 'hitbox') {
       obj.hb = [{ id: allocId(doc), name: 'Hitbox 1', pts: model.autoHitbox() }];
       copyToInstances(doc, obj, ['hb']);
