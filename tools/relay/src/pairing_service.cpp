@@ -38,6 +38,7 @@ json PairingService::error_frame(const std::string& reason) const { return json{
 void PairingService::fail(const PeerPtr& peer, const std::string& reason) const { peer->send(error_frame(reason)); }
 
 void PairingService::on_frame(const PeerPtr& peer, const json& frame, const std::string& type) {
+  if (type == "d" && forward(peer, frame)) return;
   std::unique_lock lock(mutex_);
   const bool is_host = hosts_.contains(peer->serial());
   const bool is_guest = guest_by_serial_.contains(peer->serial());
@@ -45,7 +46,6 @@ void PairingService::on_frame(const PeerPtr& peer, const json& frame, const std:
   if (type == "join" && !is_host && !is_guest) return join(peer, frame);
   if (is_host) {
     if (type == "rekey") return rekey(peer, frame);
-    if (type == "d") return host_send(peer, frame);
     if (type == "kick") return kick(peer, frame);
     if (type == "bye") {
       end_host(peer->serial());
@@ -53,7 +53,6 @@ void PairingService::on_frame(const PeerPtr& peer, const json& frame, const std:
     }
   }
   if (is_guest) {
-    if (type == "d") return guest_send(peer, frame);
     if (type == "bye") {
       drop_guest(guest_by_serial_.at(peer->serial()), true);
       return peer->close(1000);
@@ -93,21 +92,60 @@ void PairingService::rekey(const PeerPtr& peer, const json& frame) {
   peer->send(json{{"t", "hosted"}, {"key", key}});
 }
 
-void PairingService::host_send(const PeerPtr& peer, const json& frame) {
-  auto to = frame.find("to");
-  auto d = frame.find("d");
-  if (to == frame.end() || !to->is_string() || d == frame.end()) return fail(peer, "Mensaje «d» incompleto");
-  Host& host = hosts_.at(peer->serial());
-  auto guest = host.guests.find(to->get<std::string>());
-  // A guest that has just left: the host learns it from the "peer" frame; nothing to answer.
-  if (guest == host.guests.end()) return;
-  deliver_to_guest(guest->second, guest->first, make_text(json{{"t", "d"}, {"d", *d}}), *d);
-}
-
-void PairingService::deliver_to_guest(const std::variant<PeerPtr, RemoteGuest>& where, const std::string& guest_id,
-                                      Text text, const json& d) {
-  if (auto* local = std::get_if<PeerPtr>(&where)) return (*local)->send(std::move(text));
-  if (link_) link_->to_node(std::get<RemoteGuest>(where).node, json{{"k", "h2g"}, {"guest", guest_id}, {"d", d}});
+bool PairingService::forward(const PeerPtr& peer, const json& frame) {
+  // Look up the other end under the shared lock; serialise and send after releasing it.
+  PeerPtr target;
+  std::string node, link_message_kind, guest_id, host_id;
+  bool from_host = false;
+  {
+    std::shared_lock lock(mutex_);
+    if (auto host = hosts_.find(peer->serial()); host != hosts_.end()) {
+      from_host = true;
+      auto to = frame.find("to");
+      if (to == frame.end() || !to->is_string() || !frame.contains("d")) {
+        lock.unlock();
+        fail(peer, "Mensaje «d» incompleto");
+        return true;
+      }
+      auto guest = host->second.guests.find(to->get<std::string>());
+      // A guest that has just left: the host learns it from the "peer" frame; nothing to answer.
+      if (guest == host->second.guests.end()) return true;
+      guest_id = guest->first;
+      if (auto* local = std::get_if<PeerPtr>(&guest->second)) target = *local;
+      else node = std::get<RemoteGuest>(guest->second).node;
+    } else if (auto id = guest_by_serial_.find(peer->serial()); id != guest_by_serial_.end()) {
+      if (!frame.contains("d")) {
+        lock.unlock();
+        fail(peer, "Mensaje «d» incompleto");
+        return true;
+      }
+      guest_id = id->second;
+      const Guest& guest = guests_.at(guest_id);
+      if (auto* serial = std::get_if<std::uint64_t>(&guest.host)) {
+        auto host = hosts_.find(*serial);
+        if (host == hosts_.end()) return true;
+        target = host->second.peer;
+      } else {
+        node = std::get<RemoteHost>(guest.host).node;
+        host_id = std::get<RemoteHost>(guest.host).host_id;
+      }
+    } else {
+      return false;  // neither host nor guest: out of order, answered by on_frame
+    }
+  }
+  const json& d = frame["d"];
+  if (target) {
+    const std::string body = d.dump(-1, ' ', false, json::error_handler_t::replace);
+    auto text = std::make_shared<std::string>();
+    text->reserve(body.size() + 48);
+    if (from_host) *text = R"({"t":"d","d":)" + body + "}";
+    else *text = R"({"t":"d","from":")" + guest_id + R"(","d":)" + body + "}";
+    target->send(Text(std::move(text)));
+  } else if (link_) {
+    if (from_host) link_->to_node(node, json{{"k", "h2g"}, {"guest", guest_id}, {"d", d}});
+    else link_->to_node(node, json{{"k", "g2h"}, {"host", host_id}, {"guest", guest_id}, {"d", d}});
+  }
+  return true;
 }
 
 void PairingService::kick(const PeerPtr& peer, const json& frame) {
@@ -145,7 +183,7 @@ void PairingService::join(const PeerPtr& peer, const json& frame) {
       guesses_.record_failure(peer->address());
       return fail(peer, "No hay ninguna sesión abierta con la clave " + key);
     }
-    const std::string id = join_remote(peer, *holder, key);
+    join_remote(peer, *holder, key);
     peer->send(json{{"t", "joined"}});
     return;
   }
@@ -166,20 +204,6 @@ std::string PairingService::join_remote(const PeerPtr& peer, const PairingLink::
   link_->to_node(holder.node,
                  json{{"k", "join"}, {"key", key}, {"host", holder.host_id}, {"guest", id}, {"node", link_->node_id()}});
   return id;
-}
-
-void PairingService::guest_send(const PeerPtr& peer, const json& frame) {
-  auto d = frame.find("d");
-  if (d == frame.end()) return fail(peer, "Mensaje «d» incompleto");
-  const std::string& id = guest_by_serial_.at(peer->serial());
-  const Guest& guest = guests_.at(id);
-  if (auto* serial = std::get_if<std::uint64_t>(&guest.host)) {
-    auto host = hosts_.find(*serial);
-    if (host != hosts_.end()) host->second.peer->send(json{{"t", "d"}, {"from", id}, {"d", *d}});
-    return;
-  }
-  const auto& remote = std::get<RemoteHost>(guest.host);
-  if (link_) link_->to_node(remote.node, json{{"k", "g2h"}, {"host", remote.host_id}, {"guest", id}, {"d", *d}});
 }
 
 void PairingService::on_close(const PeerPtr& peer) {
@@ -228,7 +252,7 @@ void PairingService::drop_guest(const std::string& guest_id, bool tell_host) {
 }
 
 std::vector<std::pair<std::string, std::string>> PairingService::held_keys() {
-  std::lock_guard lock(mutex_);
+  std::shared_lock lock(mutex_);
   std::vector<std::pair<std::string, std::string>> keys;
   for (auto& [serial, host] : hosts_) keys.emplace_back(host.key, host.id);
   return keys;

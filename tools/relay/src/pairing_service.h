@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -54,24 +55,23 @@ class PairingService : public FrameService {
 
   void host(const PeerPtr& peer, const nlohmann::json& frame);
   void rekey(const PeerPtr& peer, const nlohmann::json& frame);
-  void host_send(const PeerPtr& peer, const nlohmann::json& frame);
+  // Returns true when the frame was a `d` of a host or guest (handled under a shared lock).
+  bool forward(const PeerPtr& peer, const nlohmann::json& frame);
   void kick(const PeerPtr& peer, const nlohmann::json& frame);
   void join(const PeerPtr& peer, const nlohmann::json& frame);
-  void guest_send(const PeerPtr& peer, const nlohmann::json& frame);
 
   // Callers hold mutex_.
   bool key_taken(const std::string& key, const std::string& host_id);
   void end_host(std::uint64_t serial);
   void drop_guest(const std::string& guest_id, bool tell_host);
-  void deliver_to_guest(const std::variant<PeerPtr, RemoteGuest>& where, const std::string& guest_id, Text frame,
-                        const nlohmann::json& d);
   std::string join_remote(const PeerPtr& peer, const PairingLink::Holder& holder, const std::string& key);
 
   void fail(const PeerPtr& peer, const std::string& reason) const;
 
   PairingLink* link_;
   GuessThrottle guesses_;
-  std::mutex mutex_;
+  // Forwarding `d` frames only reads the tables (shared); pairing changes them (exclusive).
+  std::shared_mutex mutex_;
   std::unordered_map<std::string, std::uint64_t> host_by_key_;
   std::unordered_map<std::uint64_t, Host> hosts_;
   std::unordered_map<std::string, std::uint64_t> host_by_id_;

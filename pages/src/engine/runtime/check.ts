@@ -1,6 +1,6 @@
 // The layout check run before playing: the layout's own sheet, one finding per problem, each
 // "{sheet} · evento {path} · {label}: {problem}". Nothing is changed; the game still runs.
-import type { Project } from '../doc';
+import type { Layout, Project } from '../doc';
 import { parse } from '../vyn';
 import type { CatalogueView, DefinitionShape, Json } from './types';
 
@@ -47,7 +47,7 @@ function walk(events: Json[], fn: (e: Json, path: string) => void, prefix = ''):
   });
 }
 
-function context(project: Project, layout: Json, sheet: Json): CheckCtx {
+function context(project: Project, layout: Layout, sheet: Json): CheckCtx {
   const objects: Json[] = (layout.objects ?? []).filter((o: Json) => o && typeof o === 'object');
   const groups = new Set<number>(), functions = new Set<number>(), params = new Set<number>();
   const sheets: Json[] = project.sheets ?? [];
@@ -76,7 +76,7 @@ function paramKind(p: DefinitionShape['ps'][number]): string {
   return p.t;
 }
 
-export function checkLayout(project: Project, layout: Json, catalogue: CatalogueView): string[] {
+export function checkLayout(project: Project, layout: Layout, catalogue: CatalogueView): string[] {
   const sheets: Json[] = project.sheets ?? [];
   const sheet = sheets.find((s) => s && s.id === layout.sheet);
   if (!sheet) return [];

@@ -1,13 +1,13 @@
 // Turns a layout's event sheet (with its included sheets and the sheets of attached menus) into
 // the executable event tree, reporting the problems it finds without removing anything.
-import type { Project } from '../doc';
+import type { Layout, Project } from '../doc';
 import type { CatalogueView, CEvent, CItem, Json } from './types';
 
 export const PAUSE_CONDITIONS = new Set(['isPaused', 'notPaused', 'onPause', 'onResume']);
 
 export interface CompileInput {
   project: Project;
-  layout: Json;
+  layout: Layout;
   catalogue: CatalogueView;
   typeExists: (key: string) => boolean;
   report: (message: string) => void;

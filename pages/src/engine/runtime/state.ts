@@ -1,6 +1,6 @@
 // Starting a game and each of its layouts: the run state of one playing layout, and the game
 // session that survives layout changes (warnings, HUD, the project, game-scoped module slots).
-import type { Project } from '../doc';
+import type { Layout, Project } from '../doc';
 import { convert, dataFromEntry, type VynData } from '../vyn';
 import { VIEW_H, VIEW_W } from './limits';
 import { mulberry32, randomSeed } from './random';
@@ -33,8 +33,8 @@ export function convertTyped(type: string, v: Json): GValue {
   return convert(type === 'text' || type === 'bool' ? type : 'number', v);
 }
 
-export function layoutById(project: Project, id: number): Json | null {
-  const ls: Json[] = project.layouts ?? [];
+export function layoutById(project: Project, id: number): Layout | null {
+  const ls: Layout[] = project.layouts ?? [];
   return ls.find((l) => l && l.id === id) ?? null;
 }
 

@@ -2,7 +2,7 @@
 // the world. Plain data, no DOM. Only type imports from the language and the document, so every
 // runtime file can depend on this one without forming a cycle.
 
-import type { BehaviourInstance, Project } from '../doc';
+import type { BehaviourInstance, Layout, Project } from '../doc';
 import type { SystemObjectName, VynCallFrame, VynContext, VynData, VynInstance, VynMotion, VynValue, VynWorld } from '../vyn';
 import type { Rng } from './random';
 
@@ -207,7 +207,7 @@ export interface PauseAudio {
 
 export interface RunState {
   game: Game;
-  layout: Json; // deep copy of the layout being played
+  layout: Layout; // deep copy of the layout being played
   templates: Map<string, Json>; // 't' + object id -> the object as it was at start
   instances: Inst[];
   layers: LayerState[];
