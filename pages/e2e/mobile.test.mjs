@@ -233,6 +233,24 @@ describe('VORAN Mobile', () => {
     assert.deepEqual(errors, []);
   });
 
+  test('without IndexedDB the page keeps working in memory and says so', async (t) => {
+    const context = await browser.newContext(PHONE);
+    t.after(() => context.close());
+    await context.addInitScript(() => Object.defineProperty(window, 'indexedDB', { value: undefined }));
+    const page = await context.newPage();
+    await page.goto(base);
+    await page.getByRole('button', { name: 'Ejemplo' }).click();
+    await page.waitForSelector('.vm-obj');
+    await page.getByRole('button', { name: 'Volver' }).click();
+    assert.equal(await page.locator('.vm-proj').count(), 1, 'kept for this visit');
+    await page.getByRole('button', { name: 'Ajustes' }).click();
+    assert.equal(await page.locator('#set-store').textContent(), 'no disponible; exporta tu trabajo');
+    await page.screenshot({ path: path.join(shots, 'phone-settings-memory.png') });
+    await page.reload();
+    await page.waitForSelector('.vm-home');
+    assert.equal(await page.locator('.vm-proj').count(), 0, 'gone after a reload');
+  });
+
   test('the sample on a tablet and in the launcher window; the guards apply only inside the launcher', async (t) => {
     const tablet = await phone(t, { viewport: { width: 1180, height: 820 }, hasTouch: true, isMobile: true });
     await tablet.page.getByRole('button', { name: 'Ejemplo' }).click();
