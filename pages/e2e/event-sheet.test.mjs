@@ -144,5 +144,58 @@ test('folding, density, zoom and the splitter are stored in the document', async
   await page.mouse.up();
   assert.equal((await sheet()).ui.split, 140);
   await keep('event-sheet-mini.png');
+
+  // Deleting the variable removes the condition and the action that use it; undo brings all back.
+  await page.getByRole('button', { name: /score number = 0/ }).click();
+  await page.getByRole('button', { name: 'Eliminar', exact: true }).click();
+  assert.equal(await page.locator('#status').textContent(), 'Se eliminaron 2 condición(es)/acción(es) que usaban el elemento borrado');
+  let s = await sheet();
+  assert.deepEqual([s.events[4].acts.map((a) => a.id), s.events[4].subs[0].conds], [['destroy', 'log'], []]);
+  await page.locator('.es-scroll').click({ position: { x: 5, y: 5 } });
+  await page.keyboard.press('Control+z');
+  s = await sheet();
+  assert.equal(s.events[4].subs[0].conds[0].id, 'cmpVar');
+  assert.equal(await page.getByRole('button', { name: /score number = 0/ }).count(), 1);
   assert.deepEqual(errors, []);
+});
+
+test('inside the editor: the sheet tab of the starter game, an event from the dialog, undo and redo through the editor', async () => {
+  const { pagesDir } = await import('./support/browser.mjs');
+  const { pathToFileURL } = await import('node:url');
+  const ed = await browser.newPage({ viewport: { width: 1280, height: 760 } });
+  ed.setDefaultTimeout(5000);
+  const edErrors = [];
+  ed.on('pageerror', (e) => edErrors.push(e.message));
+  try {
+    await ed.goto(pathToFileURL(path.join(pagesDir(), 'Voran_Engine.html')).href);
+    await ed.getByRole('button', { name: 'Plantillas y ejemplos' }).click();
+    await ed.getByRole('button', { name: /Juego inicial/ }).click();
+    await ed.getByRole('tab').getByRole('button', { name: 'Eventos · Layout 1' }).click();
+    await ed.locator('.es-event').first().waitFor();
+    assert.equal(await ed.locator('.es-event').count(), 6);
+    const events = () => ed.evaluate(() => {
+      const s = window.vEd.session;
+      return s.doc.sheets.find((x) => x.id === s.doc.layouts[0].sheet).events.length;
+    });
+
+    await ed.getByRole('button', { name: '+ Evento', exact: true }).click();
+    await ed.getByRole('dialog').getByRole('searchbox').fill('tecla');
+    await ed.getByRole('dialog').getByRole('button', { name: /Tecla mantenida/ }).click();
+    await ed.getByRole('dialog').getByLabel('Tecla').fill('KeyD');
+    await ed.getByRole('dialog').getByRole('button', { name: 'Aceptar' }).click();
+    assert.equal(await events(), 6);
+    assert.equal(await ed.locator('.es-event').count(), 7);
+    if (shots) await writeFile(path.join(shots, 'editor-event-sheet.png'), await ed.screenshot());
+
+    await ed.locator('.es-scroll').click({ position: { x: 5, y: 5 } });
+    await ed.keyboard.press('Control+z');
+    assert.equal(await events(), 5);
+    assert.equal(await ed.locator('.es-event').count(), 6, 'the sheet redrew after undo');
+    await ed.keyboard.press('Control+y');
+    assert.equal(await events(), 6);
+    assert.equal(await ed.locator('.es-event').count(), 7);
+    assert.deepEqual(edErrors, []);
+  } finally {
+    await ed.close();
+  }
 });

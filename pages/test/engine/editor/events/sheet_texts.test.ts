@@ -72,14 +72,14 @@ describe('view settings', () => {
   ] as const)('zoom %j → %j', (v, want) => expect(clampZoom(v)).toBe(want));
 
   it.each([
-    [300, 1000, 300], [100, 1000, 140], [900, 1000, 820], [500, 250, 140], ['x', 2000, 420],
+    [300, 1000, 300], [100, 1000, 140], [900, 1000, 820], [500, 250, 140], ['x', 2000, 420], [null, 2000, 420], [null, 700, 315],
   ] as const)('split %j in an event %j wide → %j', (v, w, want) => expect(clampSplit(v, w)).toBe(want));
 
   it('reads defaults from a missing or damaged ui and keeps its other members', () => {
     const { doc } = starter();
-    expect(readView(doc)).toEqual({ dens: 'c', zoom: 100, split: 420 });
+    expect(readView(doc)).toEqual({ dens: 'c', zoom: 100, split: null });
     doc.ui = { dens: 'x', zoom: '115', split: -4, other: 1 };
-    expect(readView(doc)).toEqual({ dens: 'c', zoom: 115, split: 420 });
+    expect(readView(doc)).toEqual({ dens: 'c', zoom: 115, split: null });
     writeView(doc, { dens: 'm', split: 300 });
     expect(doc.ui).toEqual({ dens: 'm', zoom: '115', split: 300, other: 1 });
   });

@@ -1,6 +1,6 @@
 // The dialog's catalogue from the runtime's: every definition of the listed modules, in the
-// runtime's category order. Entries of a behaviour's own module are offered only to objects that
-// have that behaviour.
+// runtime's category order. An entry that names its behaviour (`bh`), or comes from a behaviour's
+// own module, is offered only to objects that have that behaviour.
 import { BEHAVIOUR_TYPES } from '../../../behaviours';
 import { ACTION_CATEGORIES, CONDITION_CATEGORIES, type Catalogue } from '../../../runtime';
 import { makeCatalogue, type DefEntry, type EventCatalogue } from './types';
@@ -12,7 +12,7 @@ export function fromRuntimeCatalogue(
   const behaviours = new Set(behaviourKeys);
   const defs: DefEntry[] = [...catalogue.definitions.values()].map((d) => {
     const owner = catalogue.owners.get(d.id);
-    return owner && behaviours.has(owner) ? { ...d, bh: owner } : d;
+    return !d.bh && owner && behaviours.has(owner) ? { ...d, bh: owner } : d;
   });
   return makeCatalogue(defs, CONDITION_CATEGORIES, ACTION_CATEGORIES);
 }

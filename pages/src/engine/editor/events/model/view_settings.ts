@@ -20,7 +20,8 @@ export const SPLIT_DEFAULT = 420;
 export interface SheetView {
   dens: Density;
   zoom: number;
-  split: number;
+  /** Stored conditions column width; null until the user drags the splitter. */
+  split: number | null;
 }
 
 export function clampZoom(v: unknown): number {
@@ -30,10 +31,11 @@ export function clampZoom(v: unknown): number {
   return Math.min(ZOOM_MAX, Math.max(ZOOM_MIN, stepped));
 }
 
-/** Conditions column width for an event row `eventWidth` pixels wide. */
+/** Conditions column width for an event row `eventWidth` pixels wide; without a stored width,
+ * a little under half the row (at most 420 px). */
 export function clampSplit(v: unknown, eventWidth: number): number {
-  const n = Number(v);
-  const want = Number.isFinite(n) ? n : SPLIT_DEFAULT;
+  const n = v === null || v === undefined || v === '' ? NaN : Number(v);
+  const want = Number.isFinite(n) ? n : Math.min(SPLIT_DEFAULT, eventWidth * 0.45);
   const max = Math.max(SPLIT_MIN, eventWidth - SPLIT_ACTIONS_MIN);
   return Math.round(Math.min(max, Math.max(SPLIT_MIN, want)));
 }
@@ -42,7 +44,7 @@ export function readView(doc: Project): SheetView {
   const ui = doc.ui && typeof doc.ui === 'object' ? doc.ui : {};
   const dens = ui.dens === 'n' || ui.dens === 'm' ? ui.dens : 'c';
   const split = Number(ui.split);
-  return { dens, zoom: clampZoom(ui.zoom ?? 100), split: Number.isFinite(split) && split > 0 ? split : SPLIT_DEFAULT };
+  return { dens, zoom: clampZoom(ui.zoom ?? 100), split: Number.isFinite(split) && split > 0 ? split : null };
 }
 
 export function writeView(doc: Project, change: Partial<SheetView>): void {

@@ -65,7 +65,8 @@ export class SheetView implements EventSheetView {
       return;
     }
     const ctx = sheetContext(doc, sheet.id, this.host.catalogue());
-    this.element.append(variableBar(doc, (cmd) => this.run(cmd)), this.toolbar(doc, sheet), this.scroll);
+    const say = (m: string) => this.host.status?.(m);
+    this.element.append(variableBar(doc, ctx.catalogue, (cmd) => this.run(cmd), say), this.toolbar(doc, sheet), this.scroll);
     const list = h('div', { class: 'es-events' });
     this.renderList(ctx, list, sheet.events ?? [], [], 0);
     this.scroll.replaceChildren(list, this.bottomButtons(sheet.id, null));
@@ -75,7 +76,7 @@ export class SheetView implements EventSheetView {
   }
 
   /** Applies the stored column width, limited by the width the sheet has now. */
-  private applySplit(stored: number): void {
+  private applySplit(stored: number | null): void {
     const width = this.scroll.clientWidth || this.container.clientWidth || 900;
     this.element.style.setProperty('--es-split', clampSplit(stored, width - 120) + 'px');
   }
