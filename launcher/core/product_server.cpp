@@ -7,6 +7,7 @@
 #include <httplib.h>
 
 #include "engine_routes.h"
+#include "loopback_http_server.h"
 #include "page_serving.h"
 #include "request_body.h"
 #include "request_gate.h"
@@ -18,8 +19,6 @@ namespace {
 
 constexpr std::string_view kFilePrefix = "/__vl/fs/";
 constexpr std::string_view kGamePrefix = "/__game/";
-// Enough for several slow dialogs plus a browser's parallel connections.
-constexpr std::size_t kConnectionThreads = 16;
 
 // Methods whose requests reach the library's body-reader routes; every other method is answered
 // before routing, without touching a body.
@@ -146,7 +145,7 @@ void ProductServer::start() {
     if (state_ != State::Idle) return;
     state_ = State::Starting;
   }
-  http_ = std::make_unique<httplib::Server>();
+  http_ = std::make_unique<LoopbackHttpServer>();
   thread_ = std::thread([this] { run(); });
 }
 
@@ -174,7 +173,6 @@ void ProductServer::stop() {
 
 void ProductServer::run() {
   auto& http = *http_;
-  http.new_task_queue = [] { return new httplib::ThreadPool(kConnectionThreads); };
   // Head and body leave in separate writes: without TCP_NODELAY every answer waits for the
   // peer's delayed acknowledgement (about 40 ms on loopback).
   http.set_tcp_nodelay(true);
@@ -202,6 +200,7 @@ void ProductServer::run() {
     return;
   }
   bound_port_ = static_cast<std::uint16_t>(port);
+  http_->widen_accept_queue();
   auto router = std::make_shared<RequestRouter>(config_, bound_port_, request_lock_);
 
   http.set_pre_routing_handler([router](const httplib::Request& request,

@@ -1,7 +1,8 @@
 // One loopback HTTP server per product (127.0.0.1 at the catalog port).
 //
-// Threads: the HTTP library accepts connections on the server's own thread and reads requests
-// on a small pool. Ordinary requests (pages, assets, hello, title, closed, play, game pages) are
+// Threads: the HTTP library accepts connections on the server's own thread; each connection is
+// read by a thread of its own (LoopbackHttpServer, up to 128 at once) with bounded head lines
+// and a time limit for each request head. Ordinary requests (pages, assets, hello, title, closed, play, game pages) are
 // handled one at a time under the server's request lock, in arrival order, as if on one server
 // thread. Project-file requests (`/__vl/fs/...`) are handed to the FileApiHandler outside that
 // lock, each on its own pool thread, so a native dialog never blocks the server.
@@ -20,11 +21,8 @@
 
 #include "catalog.h"
 #include "engine_bridge.h"
+#include "loopback_http_server.h"
 #include "product_error_table.h"
-
-namespace httplib {
-class Server;
-}
 
 namespace voran {
 
@@ -59,7 +57,7 @@ class ProductServer {
   void run();
 
   ProductServerConfig config_;
-  std::unique_ptr<httplib::Server> http_;
+  std::unique_ptr<LoopbackHttpServer> http_;
   std::mutex request_lock_;  // serialises ordinary requests
   std::thread thread_;
   std::mutex state_mutex_;

@@ -268,8 +268,9 @@ describe('VORAN Mobile', () => {
     await tablet.page.screenshot({ path: path.join(shots, 'tablet-particles.png') });
     await tablet.page.getByRole('button', { name: 'Volver' }).click();
     await tablet.page.getByRole('tab', { name: 'Biblioteca' }).click();
-    assert.deepEqual(await tablet.page.locator('.vm-asset b').allTextContents(), ['Jugador / Idle', 'Jugador / Correr', 'Moneda / Girar']);
-    assert.deepEqual(await tablet.page.locator('.vm-asset small').allTextContents(), ['Animación · rev 2', 'Animación · rev 1', 'Animación · rev 1'], 'the visit to the editor made one revision');
+    assert.deepEqual(await tablet.page.locator('.vm-folder .vm-asset b').allTextContents(), ['Jugador / Idle', 'Jugador / Correr', 'Moneda / Girar']);
+    assert.deepEqual(await tablet.page.locator('.vm-journal b').allTextContents(), ['Designer (móvil) modificó «Jugador / Idle» (rev 2)']);
+    assert.deepEqual(await tablet.page.locator('.vm-folder .vm-asset small').allTextContents(), ['Animación · rev 2', 'Animación · rev 1', 'Animación · rev 1'], 'the visit to the editor made one revision');
     await tablet.page.screenshot({ path: path.join(shots, 'tablet-library.png') });
     await tablet.page.getByRole('tab', { name: 'Menús' }).click();
     await tablet.page.getByRole('button', { name: 'Menú' }).click();
