@@ -45,10 +45,18 @@ async function phone(t, options = PHONE) {
   return { page, context, errors };
 }
 
-/** Touch input through the DevTools protocol, with several fingers at once. */
+/**
+ * Touch input through the DevTools protocol, with several fingers at once. Each event carries its
+ * own time stamp 20 ms after the previous one, so a busy machine cannot turn a tap into a slow
+ * press.
+ */
 async function fingers(page) {
   const cdp = await page.context().newCDPSession(page);
-  const send = (type, points) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points.map(([x, y], id) => ({ x, y, id })) });
+  let clock = Date.now() / 1000;
+  const send = (type, points) => {
+    clock += 0.02;
+    return cdp.send('Input.dispatchTouchEvent', { type, timestamp: clock, touchPoints: points.map(([x, y], id) => ({ x, y, id })) });
+  };
   return {
     async stroke(points) {
       await send('touchStart', [points[0]]);
