@@ -6,3 +6,4 @@ export * from './draft';
 export * from './messages';
 export * from './request';
 export * from './save';
+export * from './persistence';
