@@ -7,3 +7,4 @@ export * from './messages';
 export * from './request';
 export * from './save';
 export * from './persistence';
+export * from './autosave';
