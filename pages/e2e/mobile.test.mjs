@@ -100,6 +100,7 @@ describe('VORAN Mobile', () => {
     await page.getByRole('button', { name: 'Proyecto nuevo' }).click();
     await page.locator('.vm-sheet input').fill('Aventura de prueba');
     await page.getByRole('button', { name: 'Crear' }).click();
+    await page.waitForSelector('.vm-tabs');
     assert.deepEqual(await page.locator('.vm-tab').allTextContents(), ['Objetos', 'Partículas', 'Biblioteca', 'Menús', 'Sync']);
 
     await page.getByRole('button', { name: 'Nuevo sprite' }).click();
@@ -250,12 +251,13 @@ describe('VORAN Mobile', () => {
     await page.getByRole('button', { name: 'Ejemplo' }).click();
     await page.waitForSelector('.vm-obj');
     await page.getByRole('button', { name: 'Volver' }).click();
+    await page.waitForSelector('.vm-proj');
     assert.equal(await page.locator('.vm-proj').count(), 1, 'kept for this visit');
     await page.getByRole('button', { name: 'Ajustes' }).click();
     assert.equal(await page.locator('#set-store').textContent(), 'no disponible; exporta tu trabajo');
     await page.screenshot({ path: path.join(shots, 'phone-settings-memory.png') });
     await page.reload();
-    await page.waitForSelector('.vm-home');
+    await page.waitForSelector('.vm-empty');
     assert.equal(await page.locator('.vm-proj').count(), 0, 'gone after a reload');
   });
 
