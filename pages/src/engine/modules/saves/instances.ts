@@ -96,7 +96,7 @@ export function rebuildInstances(rs: RunState, stored: StoredInstance[], others:
       skipped++;
       continue;
     }
-    const inst = structuredClone(tpl) as Inst;
+    const inst = JSON.parse(JSON.stringify(tpl)) as Inst;
     for (const k of Array.isArray(s.del) ? s.del : []) delete inst[k];
     byUid.set(s.o.uid, inst);
     pairs.push([inst, s]);
