@@ -112,3 +112,15 @@ test('a game window page starts by itself and F5 restarts the layout being playe
   assert.deepEqual(errors, []);
   await page.close();
 });
+
+test('a damaged payload leaves only its error text in the page', async () => {
+  const file = await exportGame('dañado');
+  const html = (await readFile(file, 'utf8')).replace(/(<script id="vyn-game" type="application\/json">)[\s\S]*?<\/script>/, '$1{"p":</script>');
+  const broken = path.join(dir, 'dañado-roto.html');
+  await writeFile(broken, html);
+  const page = await browser.newPage();
+  await page.goto(pathToFileURL(broken).href);
+  await page.waitForFunction(() => document.body.textContent.startsWith('Error al cargar el juego: '));
+  assert.equal(await page.locator('button, canvas').count(), 0);
+  await page.close();
+});
