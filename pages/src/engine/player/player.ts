@@ -1,6 +1,7 @@
 // Plays a project in a canvas: sizing, input listeners, the animation-frame loop with its
 // frame-rate cap and time-step clamp, drawing and the HUD line.
 import type { Project } from '../doc';
+import { useSaveBackend } from '../modules/saves';
 import { drawRun, viewScale } from '../render';
 import {
   doubleClick, frameCap, keyDown, keyUp, MAX_DT, mouseDown, mouseUp, pointerMove, skipFrame, startGame, tick, VIEW_H, VIEW_W, wheel,
@@ -9,6 +10,8 @@ import {
 
 const HUD_REFRESH_MS = 300;
 const HUD_MESSAGE_MS = 3000;
+// Save-game notices are for the editor's game window only.
+const SAVE_NOTICE = /^(💾|📂|🗑)/u;
 const SCROLL_KEYS = new Set(['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'Space']);
 
 export interface PlayerOptions {
@@ -33,6 +36,13 @@ export class Player {
   private readonly off: (() => void)[] = [];
 
   constructor(project: Project, private readonly opts: PlayerOptions) {
+    // Save slots go to the page's local storage; without it (blocked by the browser) they live
+    // in memory while the page is open.
+    try {
+      useSaveBackend(window.localStorage);
+    } catch {
+      useSaveBackend(null);
+    }
     this.game = startGame(project, { catalogue: opts.catalogue, editor: !!opts.editor, layoutId: opts.layoutId, particleFactor: opts.lightParticles });
     this.listen();
     this.resize();
@@ -130,7 +140,7 @@ export class Player {
     if (this.opts.editor) lines.push(`semilla ${this.game.rs.seed} · Esc para salir`);
     for (const m of this.game.hud) {
       if (now - m.at > HUD_MESSAGE_MS) continue;
-      if (!this.opts.editor && m.text.startsWith('⚠')) continue;
+      if (!this.opts.editor && (m.text.startsWith('⚠') || SAVE_NOTICE.test(m.text))) continue;
       lines.push(m.text);
     }
     hud.textContent = lines.join('\n');
