@@ -41,7 +41,7 @@ nlohmann::ordered_json LauncherCommands::app_info() {
   return info;
 }
 
-std::expected<void, std::string> LauncherCommands::launch_product(std::string_view id) {
+Result<void> LauncherCommands::launch_product(std::string_view id) {
   return windows_.launch(id);
 }
 

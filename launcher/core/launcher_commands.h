@@ -33,7 +33,7 @@ class LauncherCommands {
 
   nlohmann::ordered_json list_products();
   nlohmann::ordered_json app_info();
-  std::expected<void, std::string> launch_product(std::string_view id);
+  Result<void> launch_product(std::string_view id);
   Result<std::string> install_product(const InstallRequest& request);
   bool notify_product(std::string_view id, std::string_view version);
 
