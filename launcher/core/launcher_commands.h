@@ -14,12 +14,13 @@
 #include "install_product.h"
 #include "launcher_setup.h"
 #include "product_error_table.h"
+#include "product_version.h"
 #include "product_windows.h"
 #include "shell/shell.h"
 
 namespace voran {
 
-inline constexpr const char* kLauncherVersion = "0.0.1";
+inline constexpr std::string_view kLauncherVersion = kProductVersion;
 
 struct LauncherCommandsConfig {
   LauncherFolders folders;                   // `dirs`
