@@ -13,6 +13,7 @@ packages=(
   xvfb xauth xdotool dbus dbus-x11 imagemagick x11-utils openbox wmctrl trayer
   wrk nginx-light
   libboost-dev libsqlite3-dev sqlite3 libhiredis-dev redis-server
+  dpkg-dev librsvg2-bin desktop-file-utils appstream curl
 )
 missing=()
 for p in "${packages[@]}"; do

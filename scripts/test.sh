@@ -14,4 +14,8 @@ if [ -d "$here/tests/desktop" ]; then
   echo "== desktop tests"
   VORAN_BUILD_DIR="$here/build" "$here/tests/desktop/run.sh"
 fi
+if [ -d "$here/tests/packaging" ]; then
+  echo "== package tests"
+  VORAN_BUILD_DIR="$here/build" "$here/tests/packaging/run.sh"
+fi
 echo "all tests passed"

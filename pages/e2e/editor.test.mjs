@@ -70,7 +70,7 @@ async function setZoom(page, z, x = null) {
   }, [z, x]);
 }
 
-test('a small game built from an empty project: objects, instances, undo, redo, and play in the editor', async () => {
+test('a small game built from an empty project: objects, instances, undo, redo, an event from the dialog, and play in the editor', async () => {
   const { page, errors } = await openPage();
   await shot(page, 'start.png');
   await page.getByRole('button', { name: '＋ Proyecto vacío' }).click();
@@ -110,14 +110,28 @@ test('a small game built from an empty project: objects, instances, undo, redo, 
   assert.equal(metas.length, 2, 'redo brings it back');
   await shot(page, 'editor-layout.png');
 
-  // The event sheet editor stands apart; its events are put in through the session here.
-  await page.evaluate(() => {
-    const s = window.vEd.session;
-    const j = s.layout.objects.find((o) => o.name === 'Jugador');
-    s.step((doc) => {
-      doc.sheets[0].events.push({ conds: [{ id: 'keyDown', p: { key: 'ArrowRight' } }], acts: [{ id: 'move', o: j.id, p: { vx: '400', vy: '0' } }], subs: [] });
-    });
-  });
+  // An event through the sheet's three-step dialog: holding → moves Jugador right.
+  await page.locator('.tab-name', { hasText: 'Eventos · Layout 1' }).click();
+  const sheetDialog = page.getByRole('dialog');
+  await page.getByRole('button', { name: '+ Evento', exact: true }).click();
+  await sheetDialog.getByRole('searchbox').fill('tecla');
+  await sheetDialog.getByRole('button', { name: /Tecla mantenida/ }).click();
+  await sheetDialog.getByRole('button', { name: 'clic y pulsa una tecla' }).click();
+  await page.keyboard.press('ArrowRight');
+  await sheetDialog.getByRole('button', { name: 'Aceptar' }).click();
+  await sheetDialog.waitFor({ state: 'detached' });
+  await page.locator('.es-event[data-path="0"]').getByRole('button', { name: '+ Acción' }).click();
+  await sheetDialog.getByRole('button', { name: 'Jugador', exact: true }).click();
+  await sheetDialog.getByRole('searchbox').fill('mover');
+  await sheetDialog.getByRole('button', { name: /Mover \(px\/s\)/ }).click();
+  await sheetDialog.getByLabel('Velocidad X').fill('400');
+  await sheetDialog.getByRole('button', { name: 'Aceptar' }).click();
+  await sheetDialog.waitFor({ state: 'detached' });
+  await shot(page, 'event-sheet.png');
+  const events = await page.evaluate(() => window.vEd.session.doc.sheets[0].events);
+  assert.equal(events.length, 1);
+  assert.deepEqual(events[0].conds.map((c) => [c.id, c.p.key]), [['keyDown', 'ArrowRight']]);
+  assert.equal(events[0].acts[0].id, 'move');
   await page.getByRole('button', { name: '▶ Jugar', exact: true }).click();
   await page.waitForFunction(() => window.vRun && window.vRun.clock.tick > 3);
   const x0 = await page.evaluate(() => window.vRun.instances.find((i) => i.name === 'Jugador').x);

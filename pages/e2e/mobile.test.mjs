@@ -45,10 +45,18 @@ async function phone(t, options = PHONE) {
   return { page, context, errors };
 }
 
-/** Touch input through the DevTools protocol, with several fingers at once. */
+/**
+ * Touch input through the DevTools protocol, with several fingers at once. Each event carries its
+ * own time stamp 20 ms after the previous one, so a busy machine cannot turn a tap into a slow
+ * press.
+ */
 async function fingers(page) {
   const cdp = await page.context().newCDPSession(page);
-  const send = (type, points) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points.map(([x, y], id) => ({ x, y, id })) });
+  let clock = Date.now() / 1000;
+  const send = (type, points) => {
+    clock += 0.02;
+    return cdp.send('Input.dispatchTouchEvent', { type, timestamp: clock, touchPoints: points.map(([x, y], id) => ({ x, y, id })) });
+  };
   return {
     async stroke(points) {
       await send('touchStart', [points[0]]);
@@ -92,6 +100,7 @@ describe('VORAN Mobile', () => {
     await page.getByRole('button', { name: 'Proyecto nuevo' }).click();
     await page.locator('.vm-sheet input').fill('Aventura de prueba');
     await page.getByRole('button', { name: 'Crear' }).click();
+    await page.waitForSelector('.vm-tabs');
     assert.deepEqual(await page.locator('.vm-tab').allTextContents(), ['Objetos', 'Partículas', 'Biblioteca', 'Menús', 'Sync']);
 
     await page.getByRole('button', { name: 'Nuevo sprite' }).click();
@@ -242,12 +251,13 @@ describe('VORAN Mobile', () => {
     await page.getByRole('button', { name: 'Ejemplo' }).click();
     await page.waitForSelector('.vm-obj');
     await page.getByRole('button', { name: 'Volver' }).click();
+    await page.waitForSelector('.vm-proj');
     assert.equal(await page.locator('.vm-proj').count(), 1, 'kept for this visit');
     await page.getByRole('button', { name: 'Ajustes' }).click();
     assert.equal(await page.locator('#set-store').textContent(), 'no disponible; exporta tu trabajo');
     await page.screenshot({ path: path.join(shots, 'phone-settings-memory.png') });
     await page.reload();
-    await page.waitForSelector('.vm-home');
+    await page.waitForSelector('.vm-empty');
     assert.equal(await page.locator('.vm-proj').count(), 0, 'gone after a reload');
   });
 
@@ -268,8 +278,9 @@ describe('VORAN Mobile', () => {
     await tablet.page.screenshot({ path: path.join(shots, 'tablet-particles.png') });
     await tablet.page.getByRole('button', { name: 'Volver' }).click();
     await tablet.page.getByRole('tab', { name: 'Biblioteca' }).click();
-    assert.deepEqual(await tablet.page.locator('.vm-asset b').allTextContents(), ['Jugador / Idle', 'Jugador / Correr', 'Moneda / Girar']);
-    assert.deepEqual(await tablet.page.locator('.vm-asset small').allTextContents(), ['Animación · rev 2', 'Animación · rev 1', 'Animación · rev 1'], 'the visit to the editor made one revision');
+    assert.deepEqual(await tablet.page.locator('.vm-folder .vm-asset b').allTextContents(), ['Jugador / Idle', 'Jugador / Correr', 'Moneda / Girar']);
+    assert.deepEqual(await tablet.page.locator('.vm-journal b').allTextContents(), ['Designer (móvil) modificó «Jugador / Idle» (rev 2)']);
+    assert.deepEqual(await tablet.page.locator('.vm-folder .vm-asset small').allTextContents(), ['Animación · rev 2', 'Animación · rev 1', 'Animación · rev 1'], 'the visit to the editor made one revision');
     await tablet.page.screenshot({ path: path.join(shots, 'tablet-library.png') });
     await tablet.page.getByRole('tab', { name: 'Menús' }).click();
     await tablet.page.getByRole('button', { name: 'Menú' }).click();

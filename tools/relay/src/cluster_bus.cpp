@@ -207,8 +207,12 @@ void ClusterBus::listen_loop() {
       json message = json::parse(std::string_view(reply->element[at + 1]->str, reply->element[at + 1]->len), nullptr,
                                  false);
       if (!message.is_object()) continue;
-      if (channel.starts_with(kRoomPrefix)) rooms_->on_link_message(channel.substr(kRoomPrefix.size()), message);
-      else pairing_->on_link_message(message);
+      try {
+        if (channel.starts_with(kRoomPrefix)) rooms_->on_link_message(channel.substr(kRoomPrefix.size()), message);
+        else pairing_->on_link_message(message);
+      } catch (const json::exception&) {
+        // Anyone who can publish on our Redis could send this; it must not end the relay.
+      }
     }
     listen_fd_ = -1;
     redisFree(context);

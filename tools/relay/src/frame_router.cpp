@@ -11,7 +11,7 @@ void FrameRouter::on_text(const PeerPtr& peer, const std::string& text, FrameSer
   // Keep-alive from the pages: answered whatever the family.
   if (type == "ping") return peer->send(nlohmann::json{{"t", "pong"}});
   if (bound) {
-    if (bound->knows(type)) return bound->on_frame(peer, frame, type);
+    if (bound->knows(type)) return dispatch(*bound, peer, frame, type);
     for (const auto& service : services_)
       if (service->knows(type)) return refuse(peer, bound, "Mensaje fuera de orden: " + type);
     return refuse(peer, bound, "Tipo de mensaje desconocido: " + type);
@@ -19,12 +19,22 @@ void FrameRouter::on_text(const PeerPtr& peer, const std::string& text, FrameSer
   for (const auto& service : services_) {
     if (service->opens_with(type)) {
       bound = service.get();
-      return service->on_frame(peer, frame, type);
+      return dispatch(*service, peer, frame, type);
     }
   }
   for (const auto& service : services_)
     if (service->knows(type)) return refuse(peer, service.get(), "Mensaje fuera de orden: " + type);
   refuse(peer, nullptr, "Tipo de mensaje desconocido: " + type);
+}
+
+// A member of an unexpected JSON type deep in a frame must cost that frame only, never the process.
+void FrameRouter::dispatch(FrameService& service, const PeerPtr& peer, const nlohmann::json& frame,
+                           const std::string& type) const {
+  try {
+    service.on_frame(peer, frame, type);
+  } catch (const nlohmann::json::exception&) {
+    peer->send(service.error_frame("Mensaje no válido: " + type));
+  }
 }
 
 void FrameRouter::on_binary(const PeerPtr& peer, FrameService* bound) const {

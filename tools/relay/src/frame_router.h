@@ -21,6 +21,8 @@ class FrameRouter {
   void on_close(const PeerPtr& peer, FrameService* bound) const;
 
  private:
+  void dispatch(FrameService& service, const PeerPtr& peer, const nlohmann::json& frame,
+                const std::string& type) const;
   void refuse(const PeerPtr& peer, FrameService* bound, const std::string& reason) const;
 
   std::vector<std::shared_ptr<FrameService>> services_;

@@ -295,7 +295,8 @@ void RoomService::receive_op(Member& member, const json& op) {
   if (room.record.state != "active") return member.peer->send(rm_rej("La sala no está activa: tu cambio no se guardó"));
   if (!role_allows_op(member.role, op))
     return member.peer->send(rm_rej("Tu rol en la sala no puede hacer ese cambio"));
-  auto s = store_->append_op(member.room, member.id, op.dump(-1, ' ', false, json::error_handler_t::replace));
+  const std::string op_text = op.dump(-1, ' ', false, json::error_handler_t::replace);
+  auto s = store_->append_op(member.room, member.id, op_text);
   if (!s) return member.peer->send(rm_rej(s.error()));
   room.record.seq = std::max(room.record.seq, *s);
   // Ops of others that came before ours go out first; our own is only acknowledged.
@@ -308,19 +309,22 @@ void RoomService::receive_op(Member& member, const json& op) {
       other.sent = std::max(other.sent, *s);
     }
   }
-  deliver_new_ops(room, member.room);
+  const StoredOp fresh{*s, op_text};
+  deliver_new_ops(room, member.room, &fresh);
   member.peer->send(json{{"t", "rm.ack"}, {"s", *s}});
   if (link_) link_->to_room(member.room, json{{"k", "op"}, {"s", *s}, {"node", link_->node_id()}});
 }
 
-void RoomService::deliver_new_ops(LiveRoom& room, const std::string& room_id) {
+void RoomService::deliver_new_ops(LiveRoom& room, const std::string& room_id, const StoredOp* fresh) {
   std::int64_t low = room.record.seq;
   for (std::uint64_t serial : room.members) {
     const Member& m = members_.at(serial);
     if (m.live) low = std::min(low, m.sent);
   }
   if (low >= room.record.seq) return;
-  auto ops = store_->ops_after(room_id, low, options_.limits.max_catchup_ops);
+  std::vector<StoredOp> ops;
+  if (fresh && fresh->s == room.record.seq && low == fresh->s - 1) ops.push_back(*fresh);
+  else ops = store_->ops_after(room_id, low, options_.limits.max_catchup_ops);
   std::vector<Text> frames;
   frames.reserve(ops.size());
   for (const auto& op : ops) frames.push_back(op_frame(op));

@@ -96,7 +96,9 @@ class RoomService : public FrameService {
   void leave(std::uint64_t serial);
 
   // Callers hold mutex_.
-  void deliver_new_ops(LiveRoom& room, const std::string& room_id);
+  // `fresh` is the operation just stored here, when there is one: members who have everything
+  // before it get it without a read of the file.
+  void deliver_new_ops(LiveRoom& room, const std::string& room_id, const StoredOp* fresh = nullptr);
   void catch_up(Member& member, std::int64_t until);
   void broadcast_state(LiveRoom& room);
   void broadcast_live_presence(LiveRoom& room);

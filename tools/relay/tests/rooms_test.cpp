@@ -347,3 +347,43 @@ TEST(RoomsAdmin, CommandsManageRoomsAndRefuseBadInput) {
 
 }  // namespace
 }  // namespace voran::relay::testing
+
+namespace voran::relay::testing {
+namespace {
+
+TEST(Rooms, MalformedRoomFramesAreRefusedAndStoreNothing) {
+  Room room;
+  RelayProcess relay({"--data", room.data.path()});
+  WsClient ana(relay.port());
+  enter_by_code(ana, room.code, "Ana");
+  ana.send({{"t", "rm.live"}, {"since", "yesterday"}});
+  next_of(ana, "rm.liveok");
+  const std::vector<json> bad = {
+      {{"t", "rm.op"}},
+      {{"t", "rm.op"}, {"op", json::array({1, 2})}},
+      {{"t", "rm.op"}, {"op", {{"k", 5}}}},
+      {{"t", "rm.op"}, {"op", {{"k", "del"}, {"kind", 5}}}},
+      {{"t", "rm.op"}, {"op", {{"k", "ents"}, {"up", "everything"}}}},
+      {{"t", "rm.op"}, {"op", {{"k", "ents"}, {"up", json::array({{{"key", 7}}})}}}},
+      {{"t", "rm.opx"}, {"id", "a"}, {"i", -1}, {"n", 3}, {"d", "x"}},
+      {{"t", "rm.opx"}, {"id", "a"}, {"i", 0}, {"n", 100000}, {"d", "x"}},
+      {{"t", "rm.opx"}, {"id", "a"}, {"i", 0}, {"n", 1}, {"d", 42}},
+      {{"t", "rm.opx"}, {"id", "b"}, {"i", 0}, {"n", 1}, {"d", "{not json"}},
+      {{"t", "rm.eph"}},
+      {{"t", "rm.eph"}, {"m", {{"t", 1}, {"a", {{"x", 1}}}, {"pin", "p"}}}},
+      {{"t", "rm.join"}, {"code", 123456}, {"name", "Otra"}},
+  };
+  for (const auto& frame : bad) {
+    SCOPED_TRACE(frame.dump());
+    ana.send(frame);
+    json answer;
+    do answer = ana.read();
+    while (answer["t"] == "rm.lp" || answer["t"] == "rm.state");
+    EXPECT_TRUE(answer["t"] == "rm.rej" || answer["t"] == "rm.err") << answer;
+  }
+  ana.send({{"t", "rm.op"}, {"op", op_of(1)}});
+  EXPECT_EQ(next_of(ana, "rm.ack")["s"], 1);  // nothing before it was stored
+}
+
+}  // namespace
+}  // namespace voran::relay::testing

@@ -1,15 +1,15 @@
 // The editor part of the Engine page: the start screen and the editor screen over one session.
 import './begin';
-import type { Project } from '../doc';
+import { UncaughtReporter, type Project } from '../doc';
 import { pageParts } from '../page_parts';
 import { Session } from './model/session';
-import { importProjectFile, pickFile, PROJECT_ACCEPT } from './open_file';
+import { importProjectFile, importProjectText, pickFile, PROJECT_ACCEPT } from './open_file';
 import { editorRules } from './rules';
 import { webPersistence } from './web_persistence';
 import { confirmHtml, closeAllDialogs } from './views/dialog';
 import { $ } from './views/dom';
 import { EditorScreen } from './views/editor_screen';
-import { runState, stopPlaying } from './views/play_here';
+import { playing, runState, stopPlaying } from './views/play_here';
 import { settingsDialog } from './views/dialogs';
 import { StartScreen } from './views/start_screen';
 import { toast } from './views/status';
@@ -28,6 +28,7 @@ class EditorApp {
   session: Session | null = null;
   screen: EditorScreen | null = null;
   private readonly persistence = webPersistence((t) => this.say(t));
+  private readonly uncaught = new UncaughtReporter();
   private readonly startScreen = new StartScreen({
     open: (doc) => this.open(doc),
     browse: () => void this.browse(),
@@ -48,6 +49,14 @@ class EditorApp {
       if (document.visibilityState === 'hidden') this.flush();
     });
     Object.defineProperty(window, 'vRun', { configurable: true, get: runState });
+    // Uncaught errors of the editor (not of a game being played) reach the status line.
+    const report = (err: unknown) => {
+      if (playing()) return;
+      const text = this.uncaught.report(err);
+      if (text) this.say(text);
+    };
+    window.addEventListener('error', (e) => report(e.error ?? e.message));
+    window.addEventListener('unhandledrejection', (e) => report(e.reason));
     this.persistence.refreshTitle(null);
   }
 
@@ -68,9 +77,21 @@ class EditorApp {
 
   private async browse(): Promise<void> {
     const file = await pickFile(PROJECT_ACCEPT);
-    if (!file) return;
+    if (file) await this.openFile(file);
+  }
+
+  /** A project file picked by the user: limits, parsing, safety review, then open. */
+  async openFile(file: File): Promise<boolean> {
     const doc = await importProjectFile(file);
     if (doc) this.open(doc);
+    return !!doc;
+  }
+
+  /** The same for a file's text already read (the benchmark opens projects this way). */
+  async openText(text: string): Promise<boolean> {
+    const doc = await importProjectText(text);
+    if (doc) this.open(doc);
+    return !!doc;
   }
 
   /** "←": a local save first; when it fails the user decides. */

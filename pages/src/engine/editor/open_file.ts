@@ -51,9 +51,21 @@ export async function importProjectFile(file: File): Promise<Project | null> {
     await alertText(tooLarge);
     return null;
   }
+  let text: string;
+  try {
+    text = await file.text();
+  } catch (e) {
+    await alertText(translateError(e, OPEN_FAILED_CONTEXT).full);
+    return null;
+  }
+  return importProjectText(text);
+}
+
+/** Parses, reviews and prepares the text of a project file; null when it was refused. */
+export async function importProjectText(text: string): Promise<Project | null> {
   let data: unknown;
   try {
-    data = JSON.parse(await file.text());
+    data = JSON.parse(text);
   } catch (e) {
     await alertText(translateError(e, OPEN_FAILED_CONTEXT).full);
     return null;

@@ -76,17 +76,12 @@ export function colourMask(b: Bitmap, x: number, y: number, tolerance = 0): Uint
  */
 function fillExact(px: Uint32Array, w: number, h: number, x: number, y: number, value: number): void {
   const target = px[y * w + x];
-  let stack = new Int32Array(256);
+  // A run pushes at most one seed per matching run above and below it; the stack grows first
+  // whenever that many might not fit.
+  let stack = new Int32Array(1024);
   let sp = 0;
-  const push = (i: number) => {
-    if (sp === stack.length) {
-      const grown = new Int32Array(stack.length * 2);
-      grown.set(stack);
-      stack = grown;
-    }
-    stack[sp++] = i;
-  };
-  push(y * w + x);
+  stack[sp++] = y * w + x;
+  const last = w * h;
   while (sp > 0) {
     const seed = stack[--sp];
     if (px[seed] !== target) continue;
@@ -95,13 +90,25 @@ function fillExact(px: Uint32Array, w: number, h: number, x: number, y: number, 
     while (l > row && px[l - 1] === target) l--;
     while (r < row + w - 1 && px[r + 1] === target) r++;
     px.fill(value, l, r + 1);
-    for (const off of [-w, w]) {
-      const start = l + off;
-      if (start < 0 || start >= w * h) continue;
+    if (sp + (r - l + 2) * 2 > stack.length) {
+      const grown = new Int32Array(Math.max(stack.length * 2, sp + (r - l + 2) * 2));
+      grown.set(stack.subarray(0, sp));
+      stack = grown;
+    }
+    // Seed one pixel per run of matching pixels in the rows above and below.
+    if (l >= w) {
       let inRun = false;
-      for (let i = start; i <= r + off; i++) {
+      for (let i = l - w; i <= r - w; i++) {
         const hit = px[i] === target;
-        if (hit && !inRun) push(i);
+        if (hit && !inRun) stack[sp++] = i;
+        inRun = hit;
+      }
+    }
+    if (r + w < last) {
+      let inRun = false;
+      for (let i = l + w; i <= r + w; i++) {
+        const hit = px[i] === target;
+        if (hit && !inRun) stack[sp++] = i;
         inRun = hit;
       }
     }

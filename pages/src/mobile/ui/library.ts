@@ -1,6 +1,7 @@
 // The "Biblioteca" tab: the Asset Registry by folder with status, revision and history, the
 // device's folders, and the programmer's requests.
 
+import { journalOf } from '../model/journal';
 import { addFolder, mobileViews } from '../model/objects';
 import { REQUEST_LABELS, STATUS_LABELS, assetPicture, assetsOf, replaceWithPictures, requestsOf, restoreRevision, setRequestState, setStatus, type AssetStatus, type MobileAsset, type RequestState } from '../model/registry';
 import { allocId, pickedFileTooLarge } from '../../engine/doc/index';
@@ -100,5 +101,15 @@ export function renderLibrary(app: App): Node {
     requests.length ? h('section', {}, h('h3', {}, 'Pedidos del programador'), h('ul', { class: 'vm-list' }, ...requests.map((r) => requestRow(app, r)))) : null,
     ...[...byFolder.entries()].sort(([a], [b]) => a.localeCompare(b)).map(([f, list]) =>
       h('section', { class: 'vm-folder' }, h('h3', {}, icon('folder'), ' ' + f), list.length ? h('ul', { class: 'vm-list' }, ...list.map((a) => assetRow(app, a, folders))) : h('p', { class: 'dim' }, 'Carpeta vacía'))),
-    assets.length ? null : h('p', { class: 'vm-empty' }, 'Cada animación y cada sonido del proyecto aparece aquí con su estado y sus revisiones.'));
+    assets.length ? null : h('p', { class: 'vm-empty' }, 'Cada animación y cada sonido del proyecto aparece aquí con su estado y sus revisiones.'),
+    journalBlock(app));
+}
+
+/** The latest entries of the Change Journal, newest first. */
+function journalBlock(app: App): Node | null {
+  const entries = journalOf(app.doc!).entries.filter((e) => e && typeof e.text === 'string').slice(-20).reverse();
+  if (!entries.length) return null;
+  return h('section', { class: 'vm-journal' }, h('h3', {}, 'Cambios recientes'),
+    h('ul', { class: 'vm-list' }, ...entries.map((e) => h('li', { class: 'vm-asset' },
+      h('span', { class: 'vm-proj-text' }, h('b', {}, `${typeof e.name === 'string' ? e.name : ''} ${e.text}${e.n > 1 ? ` ×${e.n}` : ''}`), h('small', {}, when(e.t)))))));
 }

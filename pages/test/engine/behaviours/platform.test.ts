@@ -1,7 +1,7 @@
 // Plataforma through the runner: steps, jumps (held, double, buffered, coyote, variable),
 // jump-thrus, slopes, ladders, walls and a spawn inside a wall.
 import { describe, expect, it } from 'vitest';
-import { a, bhv, box, c, ev, feet, ground, hero, hold, level, mot, the, until } from './fixture';
+import { a, bhv, box, c, ev, feet, ground, hero, hold, level, mot, project, Runner, the, until } from './fixture';
 
 describe('walking into steps', () => {
   it.each([
@@ -104,6 +104,27 @@ describe('jumps', () => {
     }
     expect(heights[0]).toBeGreaterThan(120);
     expect(heights[1]).toBeLessThan(heights[0] / 2);
+  });
+});
+
+describe('motion conditions', () => {
+  it('are true on the tick after the change: jumped, landed, run and idle starts, jump end', () => {
+    const counters = ['saltos', 'aterrizajes', 'arranques', 'paradas', 'cimas'].map((name, i) => ({ id: 20 + i, name, type: 'number', v: '0' }));
+    const count = (cond: string, v: number) => ev([c(cond, {}, 1)], [a('addVar', { var: v, value: '1' })]);
+    const r = new Runner(project({
+      objects: [hero(400, 600), ground(2, 'Suelo', 600)], vars: counters,
+      events: [
+        ev([c('keyHit', { key: 'KeyJ' })], [a('jump', { power: '500' }, 1)]),
+        count('justJumped', 20), count('justLanded', 21), count('runStart', 22), count('idleStart', 23), count('jumpEnd', 24),
+      ],
+    }));
+    r.step(5);
+    hold(r, ['ArrowRight'], 10);
+    r.step(10);
+    r.step(1, { down: ['KeyJ'] });
+    expect(mot(r)._vy).toBeCloseTo(-500 + 30, 6); // the action's speed, then one step of gravity
+    r.step(90);
+    expect(r.summary.vars).toEqual({ saltos: 1, aterrizajes: 2, arranques: 1, paradas: 3, cimas: 1 });
   });
 });
 

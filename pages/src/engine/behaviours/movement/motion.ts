@@ -55,17 +55,6 @@ export function motionFor(rs: RunState, inst: Inst, b: Json): Motion {
   return mo;
 }
 
-// The enabled moving behaviours of an instance, in its order.
-export function movingBehaviours(inst: Inst): Json[] {
-  const out: Json[] = [];
-  if (!Array.isArray(inst.bhv)) return out;
-  for (const b of inst.bhv) if (b && b.on !== false && MOVING.has(b.t)) out.push(b);
-  return out;
-}
-
-export const behaviourOf = (inst: Inst, key: string): Json | undefined =>
-  Array.isArray(inst.bhv) ? inst.bhv.find((b: Json) => b && b.t === key) : undefined;
-
 // The record conditions and actions read: the instance's first moving behaviour (or the first
 // of the given kind).
 export function motionOf(rs: RunState, inst: Inst, kind?: string): Motion | null {

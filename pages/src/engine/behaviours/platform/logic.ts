@@ -1,6 +1,6 @@
 // The platform step: pushes, input, walls, ladders, wall climbing, gravity, jumps and the move.
 // Pure over plain data: the caller reads the keys and builds the surfaces.
-import { type BoxIndex, overlaps, spanOverlap, type Box, type Proxy, moveX, moveY, type Mover, type Surfaces } from '../resolver';
+import { type BoxIndex, overlaps, type Box, type Proxy, moveX, moveY, type Mover, type Surfaces } from '../resolver';
 import { noKeys, type Keys } from '../keys';
 import type { Params } from '../params';
 
@@ -108,6 +108,7 @@ function wallJump(st: PlatformState, p: Params, side: number): void {
 }
 
 function applyPushes(st: PlatformState, p: Params, dt: number): void {
+  if (st.push === 0 && !st.impulses.length && !st.forces.length) return;
   const m = st.m;
   for (const imp of st.impulses) {
     st.push += imp.x;
@@ -298,5 +299,3 @@ export function updateDrops(m: Mover, wantDrop: boolean, jumpthrus: BoxIndex<Pro
     (m.dropping ??= new Set()).add(j.owner);
   }
 }
-
-export const horizontalOverlap = (a: Box, b: Box): number => spanOverlap(a.x - a.w / 2, a.x + a.w / 2, b.x - b.w / 2, b.x + b.w / 2);

@@ -61,6 +61,7 @@ export class EditorScreen {
   destroy(): void {
     this.off();
     this.sheet.destroy();
+    this.canvas.destroy();
     clear(this.root);
   }
 

@@ -18,13 +18,22 @@ export class LayoutCanvas {
   private raf = 0;
   private pan: { x: number; y: number } | null = null;
   private space = false;
+  /** Ends the window listeners when the editor screen goes away. */
+  private readonly life = new AbortController();
   /** Frames drawn (read by the benchmark). */
   frames = 0;
 
   constructor(private readonly s: Session) {
     this.tool = new LayoutTool(s, () => this.cam().z);
     this.listen();
-    new ResizeObserver(() => this.redraw()).observe(this.canvas);
+    const sizes = new ResizeObserver(() => this.redraw());
+    sizes.observe(this.canvas);
+    this.life.signal.addEventListener('abort', () => sizes.disconnect());
+  }
+
+  destroy(): void {
+    this.life.abort();
+    cancelAnimationFrame(this.raf);
   }
 
   private size(): { w: number; h: number } {
@@ -82,9 +91,10 @@ export class LayoutCanvas {
 
   private listen(): void {
     const c = this.canvas;
+    const signal = this.life.signal;
     c.addEventListener('mousedown', (e) => this.down(e));
-    window.addEventListener('mousemove', (e) => this.moveTo(e));
-    window.addEventListener('mouseup', () => this.release());
+    window.addEventListener('mousemove', (e) => this.moveTo(e), { signal });
+    window.addEventListener('mouseup', () => this.release(), { signal });
     c.addEventListener('wheel', (e) => {
       e.preventDefault();
       const cam = this.cam();
@@ -97,10 +107,10 @@ export class LayoutCanvas {
         this.space = true;
         e.preventDefault();
       }
-    });
+    }, { signal });
     window.addEventListener('keyup', (e) => {
       if (e.code === 'Space') this.space = false;
-    });
+    }, { signal });
     c.addEventListener('dragover', (e) => {
       if (e.dataTransfer?.types.includes(TYPE_DRAG)) e.preventDefault();
     });

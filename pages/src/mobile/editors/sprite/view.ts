@@ -17,6 +17,12 @@ import { SpriteModel, TOOLS, type Tool } from './model';
 
 const PALETTE = ['#000000', '#1d2b53', '#7e2553', '#008751', '#ab5236', '#5f574f', '#c2c3c7', '#fff1e8', '#ff004d', '#ffa300', '#ffec27', '#00e436', '#29adff', '#83769c', '#ff77a8', '#ffccaa'];
 const IMPORT_MAX_SIDE = 512;
+const PRESET_PALETTES: Record<string, string[]> = {
+  'Clásica 16': PALETTE,
+  'Consola portátil': ['#0f380f', '#306230', '#8bac0f', '#9bbc0f'],
+  'Grises': ['#000000', '#333333', '#666666', '#999999', '#cccccc', '#ffffff'],
+  'Atardecer': ['#1a1c2c', '#5d275d', '#b13e53', '#ef7d57', '#ffcd75', '#a7f070', '#38b764', '#257179', '#29366f', '#3b5dc9', '#41a6f6', '#73eff7', '#f4f4f4', '#94b0c2', '#566c86', '#333c57'],
+};
 
 interface ViewState { zoom: number; rot: number; ox: number; oy: number }
 
@@ -93,6 +99,7 @@ function build(app: App, obj: DocObject, root: HTMLElement, decode: Parameters<t
       g.fillRect(x, y, cell, cell);
     }
     if (onion && !playing && model.frame > 0) putBitmap(g, model.flatFrame(model.frames[model.frame - 1]), 0.3);
+    if (onion && !playing && model.frame + 1 < model.frames.length) putBitmap(g, model.flatFrame(model.frames[model.frame + 1]), 0.12);
     putBitmap(g, model.flatFrame());
     if (model.selection) {
       g.fillStyle = 'rgba(80,160,255,0.28)';
@@ -195,7 +202,23 @@ function build(app: App, obj: DocObject, root: HTMLElement, decode: Parameters<t
 
   // --- palette -----------------------------------------------------------------------------
   const paletteBox = h('div', { class: 'sp-palette' });
-  const docPalette = Array.isArray(doc.spal) ? doc.spal.filter((c): c is string => typeof c === 'string' && /^#[0-9a-f]{6}$/i.test(c)) : [];
+  // The project's palette (`spal`) is shared by every sprite; empty means the built-in one.
+  const docPalette = () => (Array.isArray(doc.spal) ? doc.spal.filter((c): c is string => typeof c === 'string' && /^#[0-9a-f]{6}$/i.test(c)) : []);
+  const paletteMenu = async () => {
+    const k = await choose('Paleta', [
+      ['add', `Añadir ${toHex(model.primary)} a la paleta del proyecto`],
+      ['remove', `Quitar ${toHex(model.primary)} de la paleta`],
+      ...Object.keys(PRESET_PALETTES).map((name) => [`preset:${name}`, `Usar la paleta «${name}»`] as [string, string]),
+    ]);
+    if (!k) return;
+    const current = docPalette().length ? docPalette() : [...PALETTE];
+    const hex = toHex(model.primary);
+    if (k === 'add' && !current.includes(hex)) doc.spal = [...current, hex];
+    else if (k === 'remove') doc.spal = current.filter((c) => c.toLowerCase() !== hex);
+    else if (k.startsWith('preset:')) doc.spal = [...PRESET_PALETTES[k.slice(7)]];
+    app.changed();
+    refreshPalette();
+  };
   const refreshPalette = () => {
     const colour = h('input', { type: 'color', class: 'sp-colour', value: toHex(model.primary), 'aria-label': 'Color', on: { input: () => { model.primary = parseHex(colour.value); refreshPalette(); } } });
     const size = h('select', { class: 'vm-input small', 'aria-label': 'Tamaño del pincel', on: { change: () => { model.size = Number(size.value); } } },
@@ -204,7 +227,8 @@ function build(app: App, obj: DocObject, root: HTMLElement, decode: Parameters<t
     const tol = h('input', { type: 'range', min: 0, max: 128, value: String(model.tolerance), 'aria-label': 'Tolerancia', on: { input: () => { model.tolerance = Number(tol.value); } } });
     paletteBox.replaceChildren(
       colour,
-      ...(docPalette.length ? docPalette : PALETTE).map((c) => h('button', { type: 'button', class: 'sp-swatch' + (toHex(model.primary) === c.toLowerCase() ? ' on' : ''), style: `background:${c}`, 'aria-label': c, on: { click: () => { model.primary = parseHex(c); refreshPalette(); } } })),
+      button('⋯', () => void paletteMenu(), 'btn icon tiny', 'Paleta'),
+      ...(docPalette().length ? docPalette() : PALETTE).map((c) => h('button', { type: 'button', class: 'sp-swatch' + (toHex(model.primary) === c.toLowerCase() ? ' on' : ''), style: `background:${c}`, 'aria-label': c, on: { click: () => { model.primary = parseHex(c); refreshPalette(); } } })),
       size,
       h('label', { class: 'sp-opt' }, fill, 'Relleno de formas'),
       h('label', { class: 'sp-opt' }, 'Tolerancia', tol));

@@ -30,6 +30,10 @@ describe('chips and folded lines', () => {
     );
     expect(foldedLine(ctx, events[4])).toMatch(/ {2}·  Sistema Mostrar mensaje \(¡Llegaste a la Meta!\) {3}\[\+1 sub\]$/);
     expect(foldedLine(ctx, { conds: [], acts: [], subs: [] })).toBe('(sin condiciones)   ⇒   (sin acciones)');
+    // A damaged event (items that are not items, a missing `p`) still gives its line.
+    const damaged = { conds: [null, { id: 5 }, { id: 'start' }], acts: 'x', subs: [] } as unknown as DocEvent;
+    expect(foldedLine(ctx, damaged)).toBe('Sistema Al iniciar el layout   ⇒   (sin acciones)');
+    expect(eventWarnings(ctx, damaged)).toEqual([WARN_EMPTY]);
   });
 
   it('folding all reaches sub-events; unfolding removes the flag', () => {

@@ -74,15 +74,20 @@ export function itemLine(t: ItemText): string {
   return t.params.length ? `${head} (${t.params.join(', ')})` : head;
 }
 
+/** The well-formed items of a list (a damaged document may hold anything there). */
+export function itemsIn(list: unknown): Item[] {
+  return (Array.isArray(list) ? list : []).filter((it): it is Item => !!it && typeof it === 'object' && typeof it.id === 'string');
+}
+
 function condLine(ctx: SheetContext, item: Item): string {
-  const alts = Array.isArray(item.or) ? item.or : [];
+  const alts = itemsIn(item.or);
   return [item, ...alts].map((i) => itemLine(describeItem(ctx, i))).join(' O ');
 }
 
 /** The one line a folded event shows. */
 export function foldedLine(ctx: SheetContext, ev: DocEvent): string {
-  const conds = (Array.isArray(ev.conds) ? ev.conds : []).map((c) => condLine(ctx, c));
-  const acts = (Array.isArray(ev.acts) ? ev.acts : []).map((a) => itemLine(describeItem(ctx, a)));
+  const conds = itemsIn(ev.conds).map((c) => condLine(ctx, c));
+  const acts = itemsIn(ev.acts).map((a) => itemLine(describeItem(ctx, a)));
   const subs = Array.isArray(ev.subs) ? ev.subs.length : 0;
   const left = conds.length ? conds.join('  +  ') : '(sin condiciones)';
   const right = acts.length ? acts.join('  ·  ') : '(sin acciones)';
@@ -97,10 +102,10 @@ export const WARN_ACT = 'Una acción apunta a un elemento o menú que ya no exis
 export function eventWarnings(ctx: SheetContext, ev: DocEvent): string[] {
   if (isGroup(ev) || isFunction(ev) || isComment(ev)) return [];
   const out: string[] = [];
-  const acts = Array.isArray(ev.acts) ? ev.acts : [];
+  const acts = itemsIn(ev.acts);
   const subs = Array.isArray(ev.subs) ? ev.subs : [];
   if (!acts.length && !subs.length) out.push(WARN_EMPTY);
-  const conds = (Array.isArray(ev.conds) ? ev.conds : []).flatMap((c) => [c, ...(Array.isArray(c.or) ? c.or : [])]);
+  const conds = itemsIn(ev.conds).flatMap((c) => [c, ...itemsIn(c.or)]);
   if (conds.some((c) => describeItem(ctx, c).missingTarget)) out.push(WARN_COND);
   if (acts.some((a) => describeItem(ctx, a).missingTarget)) out.push(WARN_ACT);
   return out;

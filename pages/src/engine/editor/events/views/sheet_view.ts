@@ -5,7 +5,7 @@ import {
   addComment, addEmptyEvent, addGroup, deleteEvent, deleteItem, moveEventBy, renameGroup, setCommentText,
   setGroupActive, toggleElse, toggleEnabled, toggleNegated, type CommitTarget,
 } from '../model/edits';
-import { allowsAlternatives, eventWarnings, foldedLine, sheetContext, type SheetContext } from '../model/describe';
+import { allowsAlternatives, eventWarnings, foldedLine, itemsIn, sheetContext, type SheetContext } from '../model/describe';
 import { findSheet, isComment, isFunction, isGroup } from '../model/sheet_ops';
 import { clampSplit, clampZoom, DENSITIES, readView, setAllFolded, writeView, ZOOM_MAX, ZOOM_MIN, ZOOM_STEP } from '../model/view_settings';
 import type { EditCommand, EventPath, Side } from '../model/types';
@@ -178,15 +178,16 @@ export class SheetView implements EventSheetView {
     items.forEach((item, index) => {
       if (!item || typeof item.id !== 'string') return;
       const def = ctx.catalogue.byId.get(item.id);
-      const alts = side === 'conds' && Array.isArray(item.or) ? item.or : [];
+      const alts: unknown[] = side === 'conds' && Array.isArray(item.or) ? item.or : [];
       const main = this.itemChip(ctx, item, path, side, index, undefined, side === 'conds' && allowsAlternatives(def));
-      if (!alts.length) {
+      if (!itemsIn(alts).length) {
         col.append(main);
         return;
       }
       const box = h('div', { class: 'es-orbox' }, main);
       alts.forEach((alt, a) => {
-        box.append(h('span', { class: 'es-orlabel' }, 'O'), this.itemChip(ctx, alt, path, side, index, a, false));
+        if (!itemsIn([alt]).length) return;
+        box.append(h('span', { class: 'es-orlabel' }, 'O'), this.itemChip(ctx, alt as Item, path, side, index, a, false));
       });
       col.append(box);
     });
