@@ -4,3 +4,4 @@ import './normalize';
 import './new';
 import './run';
 import './catalogue';
+import './export';

@@ -1,10 +1,15 @@
 // VORAN Engine page entry. The editor registers itself as a page part (it is cut out of game
-// pages); once the document has loaded the page starts it.
+// pages); once the document has loaded the page starts it — unless the page carries a game, in
+// which case it boots straight into that game.
 import './style.css';
+import { bootGame } from './game/boot';
+import { PAYLOAD_ID } from './game/build_page';
 import { pageParts } from './page_parts';
 
 function boot(): void {
-  pageParts.editor?.start();
+  const game = document.getElementById(PAYLOAD_ID);
+  if (game) bootGame(game);
+  else pageParts.editor?.start();
 }
 
 if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', boot);

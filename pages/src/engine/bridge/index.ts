@@ -6,3 +6,5 @@ export * from './draft';
 export * from './messages';
 export * from './request';
 export * from './save';
+export * from './persistence';
+export * from './autosave';

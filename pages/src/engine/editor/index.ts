@@ -6,6 +6,7 @@ import { Session } from './model/session';
 import { importProjectFile, importProjectText, pickFile, PROJECT_ACCEPT } from './open_file';
 import { editorRules } from './rules';
 import { webPersistence } from './web_persistence';
+import { detectLauncher, launcherPersistence } from '../bridge';
 import { confirmHtml, closeAllDialogs } from './views/dialog';
 import { $ } from './views/dom';
 import { EditorScreen } from './views/editor_screen';
@@ -27,7 +28,11 @@ declare global {
 class EditorApp {
   session: Session | null = null;
   screen: EditorScreen | null = null;
-  private readonly persistence = webPersistence((t) => this.say(t));
+  private readonly persistence = launcherPersistence(webPersistence((t) => this.say(t)), {
+    now: () => Date.now(),
+    say: (t) => this.say(t),
+    toast: (t) => toast(t),
+  });
   private readonly uncaught = new UncaughtReporter();
   private readonly startScreen = new StartScreen({
     open: (doc) => this.open(doc),
@@ -58,6 +63,19 @@ class EditorApp {
     window.addEventListener('error', (e) => report(e.error ?? e.message));
     window.addEventListener('unhandledrejection', (e) => report(e.reason));
     this.persistence.refreshTitle(null);
+    void this.detectLauncher();
+  }
+
+  // Inside VORAN Launcher "Guardar" writes real project files; a page framed by another site
+  // never talks to the launcher.
+  private async detectLauncher(): Promise<void> {
+    const found = await detectLauncher({
+      href: location.href,
+      isTopLevel: window.top === window.self,
+      isGamePage: false,
+      fetch: (url, init) => fetch(url, init),
+    });
+    if (found.session) this.persistence.attach({ session: found.session, fetch: (url, init) => fetch(url, init) });
   }
 
   private flush(): void {

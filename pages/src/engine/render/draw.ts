@@ -141,19 +141,35 @@ export function drawRun(canvas: HTMLCanvasElement, rs: RunState, catalogue: Cata
   ctx.fillStyle = '#0b0c10';
   ctx.fillRect(-VIEW_W / 2, -VIEW_H / 2, VIEW_W, VIEW_H);
   const base = ctx.getTransform();
-  applyEffects(ctx, rs.camera);
-  ctx.translate(-rs.camera.x, -rs.camera.y);
+  drawScene(ctx, base, rs, rs.camera, catalogue, 1);
+  const ghost = rs.camera.ghost;
+  // A "Desvanecido" camera transition: the view from the old camera point fades out on top.
+  if (ghost && ghost.alpha > 0) drawScene(ctx, base, rs, { ...rs.camera, x: ghost.x, y: ghost.y }, catalogue, ghost.alpha);
+  const cover = rs.camera.cover ?? 0;
+  if (cover > 0) {
+    ctx.setTransform(base);
+    ctx.globalAlpha = Math.min(1, cover);
+    ctx.fillStyle = '#000';
+    ctx.fillRect(-VIEW_W / 2, -VIEW_H / 2, VIEW_W, VIEW_H);
+  }
+  ctx.globalAlpha = 1;
+}
+
+function drawScene(ctx: CanvasRenderingContext2D, base: DOMMatrix, rs: RunState, cam: Camera, catalogue: Catalogue, alpha: number): void {
+  ctx.setTransform(base);
+  applyEffects(ctx, cam);
+  ctx.translate(-cam.x, -cam.y);
+  ctx.globalAlpha = alpha;
   ctx.fillStyle = String(rs.layout.bg ?? '#2a2d3a');
   ctx.fillRect(0, 0, Number(rs.layout.w) || VIEW_W, Number(rs.layout.h) || VIEW_H);
-  for (const lv of viewPlan(rs)) {
+  for (const lv of viewPlan(rs, cam)) {
     ctx.setTransform(base);
     if (lv.fixed) ctx.translate(-VIEW_W / 2, -VIEW_H / 2);
     else {
-      applyEffects(ctx, rs.camera);
+      applyEffects(ctx, cam);
       ctx.translate(-lv.camX, -lv.camY);
     }
-    const v = visible(rs.camera, lv.camX, lv.camY, lv.fixed);
-    for (const inst of lv.objects) drawObject(ctx, inst, lv.alpha, rs, v, catalogue);
+    const v = visible(cam, lv.camX, lv.camY, lv.fixed);
+    for (const inst of lv.objects) drawObject(ctx, inst, lv.alpha * alpha, rs, v, catalogue);
   }
-  ctx.globalAlpha = 1;
 }

@@ -6,7 +6,7 @@ import {
   ACTION_CATEGORIES, CONDITION_CATEGORIES,
   type ActionRun, type ConditionRun, type Definition, type EngineModule, type InstanceInspector, type ModuleFunction, type ObjectDrawer,
 } from './module';
-import { PHASES, type CatalogueView, type ItemRun, type Phase, type System } from './types';
+import { PHASES, type CatalogueView, type ItemRun, type Phase, type RunState, type System } from './types';
 
 export interface Catalogue extends CatalogueView {
   readonly modules: readonly EngineModule[];
@@ -29,6 +29,7 @@ export function buildCatalogue(modules: readonly EngineModule[]): Catalogue {
   const systems = Object.fromEntries(PHASES.map((p) => [p, [] as System[]])) as Record<Phase, System[]>;
   const moduleIds = new Set<string>();
   const inspectors: InstanceInspector[] = [];
+  let camera: ((rs: RunState, dt: number) => void) | undefined;
   const claim = (table: Map<string, unknown>, key: string, what: string, owner: string) => {
     if (table.has(key)) throw new Error(`módulo «${owner}»: ${what} «${key}» ya está definido`);
   };
@@ -59,10 +60,15 @@ export function buildCatalogue(modules: readonly EngineModule[]): Catalogue {
     normaliseSteps.push(...(m.normalise ?? []));
     for (const s of m.systems ?? []) systems[s.phase].push(s);
     if (m.inspect) inspectors.push(m.inspect);
+    if (m.camera) {
+      if (camera) throw new Error(`módulo «${m.id}»: la cámara ya la lleva otro módulo`);
+      camera = m.camera;
+    }
   }
 
   return {
     modules, definitions, owners, normaliseSteps, drawers, functions, systems, inspectors,
+    ...(camera ? { camera } : {}),
     condition: (id) => conditions.get(id) as ItemRun | undefined,
     action: (id) => actions.get(id) as ItemRun | undefined,
     definition: (id) => definitions.get(id),

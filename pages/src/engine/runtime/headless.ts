@@ -37,6 +37,8 @@ export interface HeadlessResult {
   counts: Record<string, number>;
   hud: string[];
   warnings: string[];
+  // Centre of the camera, zoom factor and rotation in degrees.
+  camera: { x: number; y: number; zoom: number; rotation: number };
   instances?: Record<string, Record<string, Json>[]>;
 }
 
@@ -106,6 +108,7 @@ export function summarise(game: Game, dump?: string[]): HeadlessResult {
     counts,
     hud: game.hud.map((m) => m.text),
     warnings: game.warnings.slice(),
+    camera: { x: round(rs.camera.x), y: round(rs.camera.y), zoom: round(rs.camera.zoom), rotation: round(rs.camera.rot) },
     ...(dump && dump.length ? { instances: dumpInstances(game, names, dump) } : {}),
   };
 }

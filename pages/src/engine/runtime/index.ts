@@ -36,3 +36,4 @@ export { keyDown, keyUp, pointerMove, mouseDown, mouseUp, doubleClick, wheel, ty
 export { viewToLayer, layerCamera, isFixed, unapplyEffects, type Point } from './pointer';
 export { viewPlan, isFar, type LayerView } from './view';
 export { fadeLayers } from './layer_fades';
+export { scrollTarget, scrollPoint, approachPoint } from './camera';

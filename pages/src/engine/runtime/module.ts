@@ -95,6 +95,9 @@ export interface EngineModule {
   draw?: Readonly<Record<string, ObjectDrawer>>;
   // Fields the module adds to an instance in headless dumps (`run --dump`): velocity, state …
   inspect?: InstanceInspector;
+  // Replaces the "Scroll to" camera step (run after the events when not paused). At most one
+  // module may own the camera.
+  camera?: (rs: RunState, dt: number) => void;
 }
 
 export type InstanceInspector = (rs: RunState, inst: Inst) => Record<string, Json>;

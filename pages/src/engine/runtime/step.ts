@@ -148,7 +148,7 @@ export function tick(game: Game, dtR: number, nowMs: number): RunState {
   guarded(game, 'antes del paso', () => game.hooks.beforeStep?.(rs));
   guarded(game, 'eventos', () => coreStep(rs, dt));
   guarded(game, 'después del paso', () => game.hooks.afterStep?.(rs));
-  if (!rs.paused) guarded(game, 'cámara', () => scrollCamera(rs, dt));
+  if (!rs.paused) guarded(game, 'cámara', () => (game.catalogue.camera ?? scrollCamera)(rs, dt));
   guarded(game, 'fin del paso', () => runSystems(rs, 'frameEnd', dt));
   removeDead(rs);
   rs.clock.first = false;

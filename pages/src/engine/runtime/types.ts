@@ -196,6 +196,10 @@ export interface Camera {
   shakeY: number;
   rot: number;
   zoom: number;
+  // Laid over the drawn view during a camera transition: a black cover (opacity 0..1) and the
+  // view from an old camera point fading out.
+  cover?: number;
+  ghost?: { x: number; y: number; alpha: number } | null;
 }
 
 export interface PauseAudio {
@@ -248,6 +252,8 @@ export interface CatalogueView {
   systems: Readonly<Record<Phase, readonly System[]>>;
   // The modules' additions to dumped instances, in module order.
   inspectors?: readonly ((rs: RunState, inst: Inst) => Record<string, Json>)[];
+  // A module's camera step, in place of "Scroll to".
+  camera?: (rs: RunState, dt: number) => void;
 }
 
 // The parts of a definition the compiler and the layout check read.

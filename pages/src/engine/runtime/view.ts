@@ -1,6 +1,6 @@
 // What the view shows this frame, decided without a canvas: layers bottom first with their
 // camera points and opacity, and the objects of each layer that are close enough to be drawn.
-import { VIEW_H, VIEW_W, type RunState } from './state';
+import { VIEW_H, VIEW_W, type Camera, type RunState } from './state';
 import type { Inst, LayerState } from './types';
 import { isFixed, layerCamera } from './pointer';
 
@@ -29,8 +29,7 @@ export function isFar(inst: Inst, camX: number, camY: number, reach = 1): boolea
   return Math.abs(inst.x - camX) > VIEW_W * 1.3 * reach + ext || Math.abs(inst.y - camY) > VIEW_H * 1.3 * reach + ext;
 }
 
-export function viewPlan(rs: RunState): LayerView[] {
-  const cam = rs.camera;
+export function viewPlan(rs: RunState, cam: Camera = rs.camera): LayerView[] {
   const out: LayerView[] = [];
   const byLayer = new Map<number, Inst[]>();
   for (const inst of rs.instances) {
@@ -46,7 +45,9 @@ export function viewPlan(rs: RunState): LayerView[] {
     const lc = fixed ? { x: VIEW_W / 2, y: VIEW_H / 2 } : layerCamera(cam, layer);
     const camX = lc.x, camY = lc.y;
     // Zooming out shows more of the layout: the culling distance grows with it.
-    const reach = fixed ? 1 : 1 / Math.min(1, Number.isFinite(cam.zoom) && cam.zoom > 0 ? cam.zoom : 1);
+    // A rotated view reaches into its corners: half as far again.
+    const turn = Math.abs(Number(cam.rot) || 0) > 0.1 ? 1.5 : 1;
+    const reach = fixed ? 1 : turn / Math.min(1, Number.isFinite(cam.zoom) && cam.zoom > 0 ? cam.zoom : 1);
     const objects = (byLayer.get(layer.id) ?? []).filter((i) => !isFar(i, camX, camY, reach));
     out.push({ layer, fixed, camX, camY, alpha: layer.op, objects });
   }

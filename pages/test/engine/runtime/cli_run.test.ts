@@ -30,7 +30,8 @@ describe('voran-engine run', () => {
     const f = path.join(dir, 'demo.vrn');
     const idle = await run(f);
     expect(idle.code).toBe(0);
-    expect(JSON.parse(idle.out)).toEqual({ tick: 60, time: 1, layout: 'Layout 1', vars: { score: 0 }, counts: { Jugador: 1, Meta: 1, Marcador: 1 }, hud: [], warnings: [] });
+    expect(JSON.parse(idle.out)).toEqual({ tick: 60, time: 1, layout: 'Layout 1', vars: { score: 0 }, counts: { Jugador: 1, Meta: 1, Marcador: 1 }, hud: [], warnings: [],
+      camera: { x: 960, y: 540, zoom: 1, rotation: 0 } });
     const moved = JSON.parse((await run(f, '--ticks', '240', '--input', path.join(dir, 'right.json'), '--seed', '3', '--layout', 'Layout 1')).out);
     expect(moved.vars).toEqual({ score: 1 });
     expect(moved.counts).toEqual({ Jugador: 1, Marcador: 1 });
