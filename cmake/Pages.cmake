@@ -14,12 +14,16 @@ file(GLOB_RECURSE VORAN_PAGE_SOURCES CONFIGURE_DEPENDS
 find_program(NODE_EXECUTABLE node REQUIRED)
 add_custom_command(
   OUTPUT ${VORAN_PAGE_FILES}
-  COMMAND ${NODE_EXECUTABLE} ${VORAN_PAGES_DIR}/scripts/build.mjs --out ${VORAN_PAGES_OUT}
+  COMMAND ${CMAKE_COMMAND} -E env VORAN_PAGE_VERSION=${PROJECT_VERSION}
+          ${NODE_EXECUTABLE} ${VORAN_PAGES_DIR}/scripts/build.mjs --out ${VORAN_PAGES_OUT}
   DEPENDS ${VORAN_PAGE_SOURCES} ${VORAN_PAGES_DIR}/package-lock.json
   WORKING_DIRECTORY ${VORAN_PAGES_DIR}
   COMMENT "Building the web pages"
   VERBATIM)
 add_custom_target(voran_pages DEPENDS ${VORAN_PAGE_FILES})
+
+# The product version, from project(... VERSION ...) only.
+configure_file(${CMAKE_SOURCE_DIR}/cmake/product_version.h.in ${CMAKE_BINARY_DIR}/generated/product_version.h @ONLY)
 
 # The pages are linked in with the assembler's .incbin: the bytes on disk after seeding are
 # exactly the bytes built above.

@@ -41,22 +41,24 @@ DesktopLauncher::~DesktopLauncher() = default;
 std::expected<std::unique_ptr<DesktopLauncher>, std::string> DesktopLauncher::start(
     std::function<void(int)> quit) {
   auto data_folder = default_data_folder();
-  if (!data_folder) return std::unexpected(data_folder.error());
+  if (!data_folder) return std::unexpected(data_folder.error().message());
 
   auto parts = std::make_unique<Parts>();
   parts->shell = std::make_unique<gtk::GtkShell>(gtk::GtkShellOptions{
       *data_folder / "webview", embedded::launcher_page(), std::move(quit)});
   Shell& shell = *parts->shell;
-  // Before the first window, so every window carries it.
-  parts->icon_folder = gtk::install_app_icon(*data_folder / "icons");
 
+  // The servers start first: the pages can be served while the icon is drawn and the first web
+  // view is made.
   SetupOptions options;
   options.shell = &shell;
   options.data_folder = *data_folder;
   options.make_file_api = make_project_file_api;
   auto runtime = run_setup(options);
-  if (!runtime) return std::unexpected(runtime.error());
+  if (!runtime) return std::unexpected(runtime.error().message());
   parts->runtime = std::move(*runtime);
+  // Before the first window, so every window carries it.
+  parts->icon_folder = gtk::install_app_icon(*data_folder / "icons");
   const auto& rt = *parts->runtime;
 
   parts->downloads = std::make_unique<DownloadPrompt>(shell);
@@ -74,7 +76,7 @@ std::expected<std::unique_ptr<DesktopLauncher>, std::string> DesktopLauncher::st
       launcher_window_spec(), [&shell](const std::string& label, WindowEvent event) {
         return on_launcher_window_event(shell, label, event);
       });
-  if (!created.ok) return std::unexpected(created.error);
+  if (!created) return std::unexpected(created.error().message());
 
   auto tray = gtk::build_tray_icon(
       [&shell](std::string_view item) {

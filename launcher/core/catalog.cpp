@@ -3,6 +3,7 @@
 #include <array>
 
 #include "embedded_pages.h"
+#include "product_version.h"
 
 namespace voran {
 
@@ -11,10 +12,10 @@ std::span<const CatalogEntry> product_catalog() {
   static const std::array<CatalogEntry, 2> entries{{
       {"engine", "VORAN Engine",
        "Editor y motor de videojuegos 2D. Diseña, programa por eventos y juega.",
-       "Voran_Engine.html", "0.0.1", embedded::engine_page(), 17871},
+       "Voran_Engine.html", kProductVersion, embedded::engine_page(), 17871},
       {"mobile", "VORAN Mobile",
        "Versión móvil: trabaja en equipo y sincroniza con VORAN Workspace.", "Voran_Mobile.html",
-       "0.0.1", embedded::mobile_page(), 17872},
+       kProductVersion, embedded::mobile_page(), 17872},
   }};
   return entries;
 }

@@ -23,9 +23,10 @@ std::optional<std::string> string_arg(const CommandRequest& request, const char*
   return found->get<std::string>();
 }
 
+CommandResult rejection(std::string message) { return fail(FailureCode::Invalid, std::move(message)); }
+
 CommandResult bad_argument(std::string_view command, const char* name) {
-  return CommandResult::rejection("La orden " + std::string(command) + " necesita el argumento " +
-                                  name + " como texto.");
+  return rejection("La orden " + std::string(command) + " necesita el argumento " + name + " como texto.");
 }
 
 std::optional<std::string> header(const CommandRequest& request, const char* name) {
@@ -51,35 +52,40 @@ CommandRequest CommandRequest::from_http(std::string_view content_type, std::str
   return request;
 }
 
+CommandAnswer command_answer(const CommandResult& result) {
+  if (result) return {200, result->dump()};
+  return {400, nlohmann::ordered_json(result.error().message()).dump()};
+}
+
 bool CommandBridge::runs_on_worker(std::string_view command) {
   return command == "launch_product";
 }
 
 CommandResult CommandBridge::dispatch(std::string_view command, const CommandRequest& request) {
-  if (command == "list_products") return CommandResult::answer(commands_.list_products());
-  if (command == "app_info") return CommandResult::answer(commands_.app_info());
+  if (command == "list_products") return CommandResult(commands_.list_products());
+  if (command == "app_info") return CommandResult(commands_.app_info());
   if (command == "launch_product") {
     auto id = string_arg(request, "id");
     if (!id) return bad_argument(command, "id");
     auto launched = commands_.launch_product(*id);
-    if (!launched) return CommandResult::rejection(launched.error());
-    return CommandResult::answer(nullptr);
+    if (!launched) return fail(launched.error());
+    return CommandResult(nullptr);
   }
   if (command == "notify_product") {
     auto id = string_arg(request, "id");
     if (!id) return bad_argument(command, "id");
     auto version = string_arg(request, "version");
     if (!version) return bad_argument(command, "version");
-    return CommandResult::answer(commands_.notify_product(*id, *version));
+    return CommandResult(commands_.notify_product(*id, *version));
   }
   if (command == "install_product") {
     InstallRequest install{header(request, "x-vl-id"), header(request, "x-vl-ver"),
                            request.args ? std::nullopt : request.body};
     auto installed = commands_.install_product(install);
-    if (!installed) return CommandResult::rejection(installed.error().message());
-    return CommandResult::answer(*installed);
+    if (!installed) return fail(installed.error());
+    return CommandResult(*installed);
   }
-  return CommandResult::rejection("La orden " + std::string(command) + " no existe.");
+  return fail(FailureCode::NotFound, "La orden " + std::string(command) + " no existe.");
 }
 
 }  // namespace voran

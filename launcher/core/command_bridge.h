@@ -9,9 +9,8 @@
 //   voran::CommandBridge bridge(commands);            // commands: a voran::LauncherCommands
 //   auto request = voran::CommandRequest::from_http(content_type, body,
 //       [&](std::string_view name) { return header_or_nullopt(name); });
-//   voran::CommandResult result = bridge.dispatch(command_name, request);
-//   // answer 200 with result.value.dump() when result.ok,
-//   // otherwise 400 with result.value.dump() (a JSON string: one Spanish sentence).
+//   voran::CommandAnswer answer = voran::command_answer(bridge.dispatch(command_name, request));
+//   // answer.status (200 or 400) with answer.body as application/json.
 //
 // A body whose Content-Type is application/json carries the JSON object of arguments; any
 // other body is the raw byte body of `install_product` (its `x-vl-id` / `x-vl-ver` header values
@@ -29,6 +28,8 @@
 #include <string_view>
 
 #include <nlohmann/json.hpp>
+
+#include "failure.h"
 
 namespace voran {
 
@@ -49,15 +50,17 @@ struct CommandRequest {
                                   const HeaderLookup& header);
 };
 
-struct CommandResult {
-  bool ok = false;
-  // The answer when ok; otherwise the rejection: one Spanish sentence as a JSON string.
-  // Ordered, because answers list their members in a fixed order.
-  nlohmann::ordered_json value;
+// The command's answer (ordered, because answers list their members in a fixed order), or the
+// rejection as a Failure whose message is one Spanish sentence.
+using CommandResult = Result<nlohmann::ordered_json>;
 
-  static CommandResult answer(nlohmann::ordered_json value) { return {true, std::move(value)}; }
-  static CommandResult rejection(std::string message) { return {false, std::move(message)}; }
+// What both doors send back: 200 with the answer as JSON, or 400 with the rejection's sentence
+// as one JSON string.
+struct CommandAnswer {
+  int status = 200;
+  std::string body;
 };
+CommandAnswer command_answer(const CommandResult& result);
 
 class CommandBridge {
  public:

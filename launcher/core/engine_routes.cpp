@@ -64,9 +64,9 @@ void answer_play(EngineBridge& bridge, std::uint16_t port, const httplib::Reques
   if (!page || page->empty()) return write_refusal(response, 400);
 
   game.id = bridge.games.add(std::move(*page));
-  std::optional<std::string> failure = "no game window opener";
-  if (bridge.open_game_window) failure = bridge.open_game_window(game);
-  if (failure) return write_response(response, 500, std::move(*failure), kTextPlain);
+  Result<void> opened = fail(FailureCode::Unavailable, "no game window opener");
+  if (bridge.open_game_window) opened = bridge.open_game_window(game);
+  if (!opened) return write_response(response, 500, opened.error().message(), kTextPlain);
   write_ok(response);
 }
 

@@ -83,15 +83,6 @@ bool is_existing_folder(const fs::path& folder) {
   return fs::is_directory(folder, error);
 }
 
-// A dialog that cannot be shown is a cancelled dialog.
-template <typename Show>
-std::optional<fs::path> run_dialog(Show show) {
-  try {
-    return show();
-  } catch (...) {
-    return std::nullopt;
-  }
-}
 
 }  // namespace
 
@@ -154,7 +145,7 @@ void ProjectFileApi::save_as(const httplib::Request& request, httplib::Response&
   dialog.start_folder = dialog_start_folder(true);
   dialog.file_name = name + ".vrn";
   dialog.filters = {DialogFilter{std::string(kSaveFilterName), {"vrn"}}};
-  auto chosen = run_dialog([&] { return shell_.save_dialog(dialog); });
+  auto chosen = shell_.save_dialog(dialog);
   if (!chosen) return answer_json(response, std::string(kCancelJson));
 
   fs::path file = *chosen;
@@ -174,7 +165,7 @@ void ProjectFileApi::open(httplib::Response& response) {
   dialog.title = kOpenDialogTitle;
   dialog.start_folder = dialog_start_folder(false);
   dialog.filters = {DialogFilter{std::string(kOpenFilterName), {"vrn", "vyn", "json"}}};
-  auto chosen = run_dialog([&] { return shell_.open_dialog(dialog); });
+  auto chosen = shell_.open_dialog(dialog);
   if (!chosen) return answer_json(response, std::string(kCancelJson));
 
   const std::string path = display_text(*chosen);

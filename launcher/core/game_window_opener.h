@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+
+#include "failure.h"
 #include <string>
 
 namespace voran {
@@ -24,7 +26,8 @@ struct GameWindowRequest {
   std::string title;
 };
 
-using GameWindowOpener = std::function<std::optional<std::string>(const GameWindowRequest&)>;
+// Opens the window, or answers the shell's failure.
+using GameWindowOpener = std::function<Result<void>(const GameWindowRequest&)>;
 
 // Label "game-{id}" and address "http://127.0.0.1:{port}/__game/{id}" of a game window.
 std::string game_window_label(std::uint64_t id);

@@ -33,7 +33,7 @@ nlohmann::ordered_json LauncherCommands::list_products() {
 
 nlohmann::ordered_json LauncherCommands::app_info() {
   nlohmann::ordered_json info;
-  info["version"] = kLauncherVersion;
+  info["version"] = std::string(kLauncherVersion);
   info["data_dir"] = config_.folders.data.lexically_normal().string();
   auto& dir = info["data_dir"].get_ref<std::string&>();
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
@@ -41,7 +41,7 @@ nlohmann::ordered_json LauncherCommands::app_info() {
   return info;
 }
 
-std::expected<void, std::string> LauncherCommands::launch_product(std::string_view id) {
+Result<void> LauncherCommands::launch_product(std::string_view id) {
   return windows_.launch(id);
 }
 

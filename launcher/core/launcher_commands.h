@@ -14,12 +14,13 @@
 #include "install_product.h"
 #include "launcher_setup.h"
 #include "product_error_table.h"
+#include "product_version.h"
 #include "product_windows.h"
 #include "shell/shell.h"
 
 namespace voran {
 
-inline constexpr const char* kLauncherVersion = "0.0.1";
+inline constexpr std::string_view kLauncherVersion = kProductVersion;
 
 struct LauncherCommandsConfig {
   LauncherFolders folders;                   // `dirs`
@@ -33,7 +34,7 @@ class LauncherCommands {
 
   nlohmann::ordered_json list_products();
   nlohmann::ordered_json app_info();
-  std::expected<void, std::string> launch_product(std::string_view id);
+  Result<void> launch_product(std::string_view id);
   Result<std::string> install_product(const InstallRequest& request);
   bool notify_product(std::string_view id, std::string_view version);
 

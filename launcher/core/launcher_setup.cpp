@@ -28,12 +28,12 @@ void LauncherRuntime::wait_for_servers() const {
   for (const auto& server : servers) server->wait_until_started();
 }
 
-std::expected<fs::path, std::string> default_data_folder() {
+Result<fs::path> default_data_folder() {
   const char* data_home = std::getenv("XDG_DATA_HOME");
   if (data_home != nullptr && data_home[0] == '/') return fs::path(data_home) / "com.voran.launcher";
   const char* home = std::getenv("HOME");
   if (home == nullptr || home[0] != '/')
-    return std::unexpected(std::string("no se encuentra la carpeta de datos del usuario"));
+    return fail(FailureCode::NotFound, "no se encuentra la carpeta de datos del usuario");
   return fs::path(home) / ".local" / "share" / "com.voran.launcher";
 }
 
@@ -57,7 +57,7 @@ std::unique_ptr<ProductServer> make_server(const CatalogEntry& product, const La
 
 }  // namespace
 
-std::expected<std::unique_ptr<LauncherRuntime>, std::string> run_setup(const SetupOptions& options) {
+Result<std::unique_ptr<LauncherRuntime>> run_setup(const SetupOptions& options) {
   Shell& shell = *options.shell;
   auto run = std::make_unique<LauncherRuntime>();
 
@@ -66,15 +66,15 @@ std::expected<std::unique_ptr<LauncherRuntime>, std::string> run_setup(const Set
     run->folders.data = *options.data_folder;
   } else {
     auto data = default_data_folder();
-    if (!data) return std::unexpected(data.error());
+    if (!data) return fail(data.error());
     run->folders.data = *data;
   }
   run->folders.products = run->folders.data / "products";
   std::error_code ec;
   fs::create_directories(run->folders.products, ec);
-  if (ec) return std::unexpected(run->folders.products.string() + ": " + ec.message());
+  if (ec) return fail(FailureCode::System, run->folders.products.string() + ": " + ec.message());
   if (auto seeded = seed_built_in_pages(run->folders.products); !seeded)
-    return std::unexpected(seeded.error().message());
+    return fail(seeded.error());
 
   // 4-6: shared records and user folders.
   run->errors = std::make_shared<ProductErrorTable>();
@@ -92,7 +92,7 @@ std::expected<std::unique_ptr<LauncherRuntime>, std::string> run_setup(const Set
   try {
     run->token = make_session_token();
   } catch (const std::exception& error) {  // no random source: no safe token, start-up ends
-    return std::unexpected(std::string(error.what()));
+    return fail(FailureCode::Unavailable, error.what());
   }
   bridge->token = run->token;
   bridge->downloads_folder = run->downloads_folder;
@@ -108,7 +108,7 @@ std::expected<std::unique_ptr<LauncherRuntime>, std::string> run_setup(const Set
     try {
       run->servers.back()->start();
     } catch (const std::system_error& error) {  // no thread for a server: start-up ends
-      return std::unexpected(std::string(error.what()));
+      return fail(FailureCode::Unavailable, error.what());
     }
   }
   return run;

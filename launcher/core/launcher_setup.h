@@ -19,6 +19,8 @@
 
 #include <cstdint>
 #include <expected>
+
+#include "failure.h"
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -82,9 +84,9 @@ struct LauncherRuntime {
 
 // Runs the steps above. The error is the description that follows
 // "error al iniciar VORAN Launcher".
-std::expected<std::unique_ptr<LauncherRuntime>, std::string> run_setup(const SetupOptions& options);
+Result<std::unique_ptr<LauncherRuntime>> run_setup(const SetupOptions& options);
 
 // The platform's per-user data folder: $XDG_DATA_HOME (or ~/.local/share) + com.voran.launcher.
-std::expected<std::filesystem::path, std::string> default_data_folder();
+Result<std::filesystem::path> default_data_folder();
 
 }  // namespace voran

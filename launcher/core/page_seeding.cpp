@@ -61,6 +61,10 @@ Result<void> seed_built_in_pages(const fs::path& products_folder) {
   for (const auto& product : product_catalog()) {
     if (auto seeded = seed_product(products_folder, product, state); !seeded) return seeded;
   }
+  // Most starts change nothing: the state file already says exactly this, and rewriting (and
+  // flushing) it would only slow the start down.
+  auto current = os::read_file(products_folder / "state.json", 1 << 20);
+  if (current && *current == serialise_launcher_state(state)) return {};
   return save_launcher_state(products_folder, state);
 }
 

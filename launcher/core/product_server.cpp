@@ -7,6 +7,7 @@
 #include <httplib.h>
 
 #include "engine_routes.h"
+#include "loopback_origin.h"
 #include "loopback_http_server.h"
 #include "page_serving.h"
 #include "request_body.h"
@@ -186,8 +187,8 @@ void ProductServer::run() {
   http.set_keep_alive_max_count(100);
 
   errno = 0;
-  int port = config_.port == 0 ? http.bind_to_any_port("127.0.0.1")
-                               : (http.bind_to_port("127.0.0.1", config_.port) ? config_.port : -1);
+  int port = config_.port == 0 ? http.bind_to_any_port(std::string(kLoopbackAddress))
+                               : (http.bind_to_port(std::string(kLoopbackAddress), config_.port) ? config_.port : -1);
   const int bind_errno = errno;
   if (port <= 0) {
     if (config_.errors)

@@ -17,19 +17,19 @@ std::filesystem::path ProductWindows::downloads_folder() {
   return shell_.downloads_folder().value_or(config_.downloads_folder);
 }
 
-std::expected<void, std::string> ProductWindows::launch(std::string_view id) {
+Result<void> ProductWindows::launch(std::string_view id) {
   const CatalogEntry* product = find_product(id);
-  if (!product) return std::unexpected("Producto desconocido");
+  if (!product) return fail(FailureCode::NotFound, "Producto desconocido");
   std::string label(product->id);
   if (shell_.window_exists(label)) {
     bring_to_front(shell_, label);
     return {};
   }
   if (!active_version(config_.folders.products, label)) {
-    return std::unexpected("Este producto no está instalado");
+    return fail(FailureCode::NotFound, "Este producto no está instalado");
   }
   if (config_.errors) {
-    if (auto message = config_.errors->find(label)) return std::unexpected(*message);
+    if (auto message = config_.errors->find(label)) return fail(FailureCode::Unavailable, *message);
   }
   auto spec = product_window_spec(*product, downloads_folder());
   bool engine = label == "engine";
@@ -38,7 +38,7 @@ std::expected<void, std::string> ProductWindows::launch(std::string_view id) {
     return engine ? on_engine_event(window, event) : on_product_event(window, event);
   };
   auto created = shell_.create_window(spec, std::move(listener));
-  if (!created.ok) {
+  if (!created) {
     // Launches run on worker threads: a second press of the open button can find no window
     // and still lose the race to create it. The product is open all the same, so this call
     // ends like any launch of an open product.
@@ -46,7 +46,7 @@ std::expected<void, std::string> ProductWindows::launch(std::string_view id) {
       bring_to_front(shell_, label);
       return {};
     }
-    return std::unexpected(created.error);
+    return created;
   }
   if (shell_.window_exists(kLauncherWindowLabel)) shell_.hide_window(kLauncherWindowLabel);
   return {};
@@ -75,12 +75,12 @@ void ProductWindows::product_window_closed(std::string_view id) {
   shell_.eval_script(kLauncherWindowLabel, kUpdateSweepHook);
 }
 
-std::optional<std::string> ProductWindows::open_game_window(const GameWindowRequest& request) {
+Result<void> ProductWindows::open_game_window(const GameWindowRequest& request) {
   for (const auto& window : shell_.window_labels()) {
     if (is_game_window(window)) shell_.close_window(window);
   }
   auto url = game_window_url(request.port, request.id);
-  if (!navigation_allowed(url, request.port)) return "URL inválida";
+  if (!navigation_allowed(url, request.port)) return fail(FailureCode::Invalid, "URL inválida");
 
   ScreenSize screen;
   if (shell_.window_exists("engine")) {
@@ -102,9 +102,7 @@ std::optional<std::string> ProductWindows::open_game_window(const GameWindowRequ
   spec.maximised = size.maximised;
   spec.guard_port = request.port;
   spec.downloads_folder = config_.downloads_folder;
-  auto created = shell_.create_window(spec, nullptr);
-  if (!created.ok) return created.error;
-  return std::nullopt;
+  return shell_.create_window(spec, nullptr);
 }
 
 GameWindowOpener ProductWindows::game_window_opener() {

@@ -38,11 +38,11 @@ class ProductWindows {
   ProductWindows(Shell& shell, ProductWindowsConfig config);
 
   // `launch_product`: null on success, otherwise the Spanish message.
-  std::expected<void, std::string> launch(std::string_view id);
+  Result<void> launch(std::string_view id);
 
   // Opens a Game Window for the Engine server (closing the one before). std::nullopt when
   // created, otherwise the error text.
-  std::optional<std::string> open_game_window(const GameWindowRequest& request);
+  Result<void> open_game_window(const GameWindowRequest& request);
   GameWindowOpener game_window_opener();
 
   // Run when a product window has been destroyed.

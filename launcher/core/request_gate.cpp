@@ -1,5 +1,7 @@
 #include "request_gate.h"
 
+#include "loopback_origin.h"
+
 namespace voran {
 
 const std::string* first_header(const httplib::Request& request, const std::string& name) {
@@ -17,12 +19,10 @@ bool header_equals(const httplib::Request& request, const std::string& name,
   return value != nullptr && *value == expected;
 }
 
-std::string own_host(std::uint16_t port) { return "127.0.0.1:" + std::to_string(port); }
-
 }  // namespace
 
 bool passes_host_check(const httplib::Request& request, std::uint16_t port) {
-  return header_equals(request, "host", own_host(port));
+  return header_equals(request, "host", loopback_host(port));
 }
 
 std::string_view request_path(std::string_view target) {
@@ -33,7 +33,7 @@ bool passes_request_gate(const httplib::Request& request, std::string_view token
                          std::uint16_t port) {
   return header_equals(request, "x-vl", token) &&
          header_equals(request, "sec-fetch-site", "same-origin") &&
-         header_equals(request, "origin", "http://" + own_host(port));
+         header_equals(request, "origin", loopback_origin(port));
 }
 
 }  // namespace voran

@@ -1,5 +1,7 @@
 #include "window_specs.h"
 
+#include "loopback_origin.h"
+
 namespace voran {
 
 WindowSpec launcher_window_spec() {
@@ -20,7 +22,7 @@ WindowSpec product_window_spec(const CatalogEntry& product,
                                const std::filesystem::path& downloads_folder) {
   WindowSpec spec;
   spec.label = std::string(product.id);
-  spec.url = "http://127.0.0.1:" + std::to_string(product.port) + "/";
+  spec.url = loopback_origin(product.port) + "/";
   spec.title = std::string(product.name) + " · VORAN";
   spec.width = 1400;
   spec.height = 860;

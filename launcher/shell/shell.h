@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "failure.h"
+
 namespace voran {
 
 // What a new top-level web-view window looks like. Sizes are logical pixels.
@@ -57,44 +59,63 @@ struct MonitorInfo {
   double scale = 0;
 };
 
-// Result of an operation that may fail with the shell's own error text.
-struct ShellResult {
-  bool ok = true;
-  std::string error;
-  static ShellResult success() { return {}; }
-  static ShellResult failure(std::string message) { return {false, std::move(message)}; }
-};
-
+// The one door, in the shape of a small cross-platform web-view library: the public methods
+// are not virtual; they apply the rules every backend shares (a label is used by one window at a
+// time, a dialog that cannot be shown counts as cancelled) and then call the protected `*_impl`
+// method that each backend overrides.
 class Shell {
  public:
   virtual ~Shell() = default;
 
-  // Windows, found by label.
-  virtual ShellResult create_window(const WindowSpec& spec, WindowListener listener) = 0;
-  virtual bool window_exists(const std::string& label) = 0;
-  virtual std::vector<std::string> window_labels() = 0;
-  virtual void show_window(const std::string& label) = 0;
-  virtual void hide_window(const std::string& label) = 0;
-  virtual void focus_window(const std::string& label) = 0;
-  virtual void unminimise_window(const std::string& label) = 0;
-  virtual void set_window_title(const std::string& label, const std::string& title) = 0;
+  // Windows, found by label. A label already in use is refused with `duplicate_label`'s text.
+  Result<void> create_window(const WindowSpec& spec, WindowListener listener);
+  bool window_exists(const std::string& label) { return window_exists_impl(label); }
+  std::vector<std::string> window_labels() { return window_labels_impl(); }
+  void show_window(const std::string& label) { show_window_impl(label); }
+  void hide_window(const std::string& label) { hide_window_impl(label); }
+  void focus_window(const std::string& label) { focus_window_impl(label); }
+  void unminimise_window(const std::string& label) { unminimise_window_impl(label); }
+  void set_window_title(const std::string& label, const std::string& title) { set_window_title_impl(label, title); }
   // Asks the window to close: its listener sees a close request.
-  virtual void close_window(const std::string& label) = 0;
+  void close_window(const std::string& label) { close_window_impl(label); }
   // Removes the window at once, without a close request.
-  virtual void destroy_window(const std::string& label) = 0;
-  virtual void eval_script(const std::string& label, const std::string& script) = 0;
-  virtual std::optional<MonitorInfo> monitor_of(const std::string& label) = 0;
+  void destroy_window(const std::string& label) { destroy_window_impl(label); }
+  void eval_script(const std::string& label, const std::string& script) { eval_script_impl(label, script); }
+  std::optional<MonitorInfo> monitor_of(const std::string& label) { return monitor_of_impl(label); }
 
-  // Native file dialogs. std::nullopt means cancelled (or the dialog could not be shown).
-  virtual std::optional<std::filesystem::path> save_dialog(const FileDialogRequest& request) = 0;
-  virtual std::optional<std::filesystem::path> open_dialog(const FileDialogRequest& request) = 0;
+  // Native file dialogs. std::nullopt means cancelled, or that the dialog could not be shown.
+  std::optional<std::filesystem::path> save_dialog(const FileDialogRequest& request);
+  std::optional<std::filesystem::path> open_dialog(const FileDialogRequest& request);
 
   // Known folders; std::nullopt when the platform cannot resolve them.
-  virtual std::optional<std::filesystem::path> documents_folder() = 0;
-  virtual std::optional<std::filesystem::path> downloads_folder() = 0;
+  std::optional<std::filesystem::path> documents_folder() { return documents_folder_impl(); }
+  std::optional<std::filesystem::path> downloads_folder() { return downloads_folder_impl(); }
 
   // Ends the process's event loop with the given status.
-  virtual void exit(int status) = 0;
+  void exit(int status) { exit_impl(status); }
+
+  // The one refusal of a label in use. Backends that create windows on another thread check
+  // again there (two creations may race) and refuse with the same failure.
+  static Failure duplicate_label(const std::string& label);
+
+ protected:
+  virtual Result<void> create_window_impl(const WindowSpec& spec, WindowListener listener) = 0;
+  virtual bool window_exists_impl(const std::string& label) = 0;
+  virtual std::vector<std::string> window_labels_impl() = 0;
+  virtual void show_window_impl(const std::string& label) = 0;
+  virtual void hide_window_impl(const std::string& label) = 0;
+  virtual void focus_window_impl(const std::string& label) = 0;
+  virtual void unminimise_window_impl(const std::string& label) = 0;
+  virtual void set_window_title_impl(const std::string& label, const std::string& title) = 0;
+  virtual void close_window_impl(const std::string& label) = 0;
+  virtual void destroy_window_impl(const std::string& label) = 0;
+  virtual void eval_script_impl(const std::string& label, const std::string& script) = 0;
+  virtual std::optional<MonitorInfo> monitor_of_impl(const std::string& label) = 0;
+  virtual std::optional<std::filesystem::path> save_dialog_impl(const FileDialogRequest& request) = 0;
+  virtual std::optional<std::filesystem::path> open_dialog_impl(const FileDialogRequest& request) = 0;
+  virtual std::optional<std::filesystem::path> documents_folder_impl() = 0;
+  virtual std::optional<std::filesystem::path> downloads_folder_impl() = 0;
+  virtual void exit_impl(int status) = 0;
 };
 
 }  // namespace voran

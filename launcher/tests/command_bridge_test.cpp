@@ -24,8 +24,18 @@ class CommandBridgeTest : public ::testing::Test {
 
   LauncherFolders folders() const { return {scratch_ / "products", scratch_ / "data"}; }
 
-  CommandResult call(std::string_view command, nlohmann::json args = nlohmann::json::object()) {
-    return bridge_.dispatch(command, CommandRequest{std::move(args), std::nullopt, {}});
+  // The answer or the rejection, as the page receives it.
+  struct Outcome {
+    bool ok;
+    nlohmann::ordered_json value;
+  };
+  Outcome dispatch(std::string_view command, const CommandRequest& request) {
+    auto result = bridge_.dispatch(command, request);
+    return result ? Outcome{true, *result} : Outcome{false, result.error().message()};
+  }
+
+  Outcome call(std::string_view command, nlohmann::json args = nlohmann::json::object()) {
+    return dispatch(command, CommandRequest{std::move(args), std::nullopt, {}});
   }
 
   testing::ScratchFolder scratch_;
@@ -73,7 +83,7 @@ TEST_F(CommandBridgeTest, ListsBothProductsInCatalogOrderWithStateAndErrors) {
 
   errors_->record("engine", "El puerto 17871 está ocupado.");
   ASSERT_TRUE(save_launcher_state(folders().products, {{"engine", "0.0.1"}, {"mobile", "1.2"}}));
-  ASSERT_TRUE(shell_.create_window(product_window_spec(*find_product("mobile"), {}), nullptr).ok);
+  ASSERT_TRUE(shell_.create_window(product_window_spec(*find_product("mobile"), {}), nullptr).has_value());
   listing = call("list_products").value;
   EXPECT_EQ(listing[0]["error"], "El puerto 17871 está ocupado.");
   EXPECT_EQ(listing[0]["version"], "0.0.1");
@@ -100,7 +110,7 @@ TEST_F(CommandBridgeTest, LaunchAnswersNullOrTheMessage) {
 }
 
 TEST_F(CommandBridgeTest, NotifyReachesOnlyAnOpenProductWithAValidVersion) {
-  ASSERT_TRUE(shell_.create_window(product_window_spec(*find_product("engine"), {}), nullptr).ok);
+  ASSERT_TRUE(shell_.create_window(product_window_spec(*find_product("engine"), {}), nullptr).has_value());
   EXPECT_EQ(call("notify_product", {{"id", "mobile"}, {"version", "1.0.0"}}).value, false);
   EXPECT_EQ(call("notify_product", {{"id", "nada"}, {"version", "1.0.0"}}).value, false);
   EXPECT_EQ(call("notify_product", {{"id", "engine"}, {"version", "1.2"}}).value, false);
@@ -119,17 +129,17 @@ TEST_F(CommandBridgeTest, InstallTakesTheRawBodyAndHeadersFromAnHttpCall) {
     return std::nullopt;
   };
   auto raw = CommandRequest::from_http("application/octet-stream", std::string(2048, 'a'), headers);
-  auto installed = bridge_.dispatch("install_product", raw);
+  auto installed = dispatch("install_product", raw);
   EXPECT_TRUE(installed.ok) << installed.value.dump();
   EXPECT_EQ(installed.value, "0.0.2");
   EXPECT_EQ(call("list_products").value[0]["version"], "0.0.2");
 
   auto as_json = CommandRequest::from_http("application/json; charset=utf-8", "{}", headers);
   as_json.headers["x-vl-ver"] = "0.0.3";
-  EXPECT_EQ(bridge_.dispatch("install_product", as_json).value,
+  EXPECT_EQ(dispatch("install_product", as_json).value,
             "Faltan los datos de la actualización");
   auto garbage = CommandRequest::from_http("Application/JSON", "{no json", headers);
-  EXPECT_EQ(bridge_.dispatch("launch_product", garbage).value,
+  EXPECT_EQ(dispatch("launch_product", garbage).value,
             "La orden launch_product necesita el argumento id como texto.");
 }
 

@@ -27,16 +27,18 @@ using testing::write_text_file;
 // A headless shell whose next save dialog can be held open until the test lets it go.
 class HoldingShell : public HeadlessShell {
  public:
-  std::optional<fs::path> save_dialog(const FileDialogRequest& request) override {
+  void hold_next_save_dialog() { hold_next_ = true; }
+  void wait_until_open() { opened_.get_future().wait(); }
+  void release() { release_.set_value(); }
+
+ protected:
+  std::optional<fs::path> save_dialog_impl(const FileDialogRequest& request) override {
     if (hold_next_.exchange(false)) {
       opened_.set_value();
       release_.get_future().wait();
     }
-    return HeadlessShell::save_dialog(request);
+    return HeadlessShell::save_dialog_impl(request);
   }
-  void hold_next_save_dialog() { hold_next_ = true; }
-  void wait_until_open() { opened_.get_future().wait(); }
-  void release() { release_.set_value(); }
 
  private:
   std::atomic<bool> hold_next_{false};

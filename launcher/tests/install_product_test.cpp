@@ -48,7 +48,7 @@ class InstallProductTest : public ::testing::Test {
 TEST_F(InstallProductTest, RefusalsNameTheFirstFailingCheckAndWriteNothing) {
   ASSERT_TRUE(save_launcher_state(products(), {{"engine", "1.0.0"}}));
   const std::string before = read_text_file(products() / "state.json");
-  ASSERT_TRUE(shell_.create_window(product_window_spec(*find_product("mobile"), {}), nullptr).ok);
+  ASSERT_TRUE(shell_.create_window(product_window_spec(*find_product("mobile"), {}), nullptr).has_value());
 
   struct Case {
     std::optional<std::string> id, version, body;

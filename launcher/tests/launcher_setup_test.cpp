@@ -75,7 +75,7 @@ TEST(LauncherSetup, UnusableDataFolderFails) {
   HeadlessShell shell;
   auto runtime = run_setup(options_for(shell, root / "data"));
   ASSERT_FALSE(runtime);
-  EXPECT_FALSE(runtime.error().empty());
+  EXPECT_FALSE(runtime.error().message().empty());
 }
 
 TEST(LauncherSetup, DataFolderFollowsXdgDataHome) {

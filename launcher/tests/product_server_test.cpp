@@ -59,9 +59,10 @@ class ProductServers : public ::testing::Test {
     bridge_->shell = &shell_;
     bridge_->token = kToken;
     bridge_->file_api = file_api_;
-    bridge_->open_game_window = [this](const GameWindowRequest& request) -> std::optional<std::string> {
+    bridge_->open_game_window = [this](const GameWindowRequest& request) -> Result<void> {
       games_opened_.push_back(request);
-      return game_window_error_;
+      if (game_window_error_) return fail(FailureCode::Unavailable, *game_window_error_);
+      return {};
     };
     engine_ = start(*find_product("engine"), bridge_);
     mobile_ = start(*find_product("mobile"), nullptr);
@@ -104,7 +105,7 @@ class ProductServers : public ::testing::Test {
     WindowSpec spec;
     spec.label = "engine";
     spec.title = "VORAN Engine · VORAN";
-    ASSERT_TRUE(shell_.create_window(spec, nullptr).ok);
+    ASSERT_TRUE(shell_.create_window(spec, nullptr).has_value());
   }
 
   ScratchFolder folder_;

@@ -27,7 +27,7 @@ class ProductWindowsTest : public ::testing::Test {
     std::filesystem::create_directories(scratch_ / "Descargas");
     shell_.set_downloads_folder(scratch_ / "Descargas");
     EXPECT_TRUE(save_launcher_state(folders_.products, {{"engine", "0.0.1"}, {"mobile", "0.0.1"}}));
-    EXPECT_TRUE(shell_.create_window(launcher_window_spec(), nullptr).ok);
+    EXPECT_TRUE(shell_.create_window(launcher_window_spec(), nullptr).has_value());
   }
 
   ProductWindows& windows(std::chrono::milliseconds grace = 1500ms) {
@@ -55,20 +55,20 @@ class ProductWindowsTest : public ::testing::Test {
 };
 
 TEST_F(ProductWindowsTest, LaunchRefusesWithTheMessageOfTheFirstFailingStep) {
-  EXPECT_EQ(windows().launch("Engine").error(), "Producto desconocido");
-  EXPECT_EQ(windows().launch("").error(), "Producto desconocido");
+  EXPECT_EQ(windows().launch("Engine").error().message(), "Producto desconocido");
+  EXPECT_EQ(windows().launch("").error().message(), "Producto desconocido");
 
   ASSERT_TRUE(save_launcher_state(folders_.products, {{"engine", "1.2"}, {"mobile", "0.0.1"}}));
-  EXPECT_EQ(windows().launch("engine").error(), "Este producto no está instalado");
+  EXPECT_EQ(windows().launch("engine").error().message(), "Este producto no está instalado");
 
   ASSERT_TRUE(save_launcher_state(folders_.products, {{"engine", "0.0.1"}}));
   errors_->record("engine", "El puerto 17871 está ocupado por otro programa.");
-  EXPECT_EQ(windows().launch("engine").error(), "El puerto 17871 está ocupado por otro programa.");
+  EXPECT_EQ(windows().launch("engine").error().message(), "El puerto 17871 está ocupado por otro programa.");
 
   shell_.fail_next_window("no hay pantalla");
-  EXPECT_EQ(windows().launch("mobile").error(), "Este producto no está instalado");
+  EXPECT_EQ(windows().launch("mobile").error().message(), "Este producto no está instalado");
   ASSERT_TRUE(save_launcher_state(folders_.products, {{"mobile", "0.0.1"}}));
-  EXPECT_EQ(windows().launch("mobile").error(), "no hay pantalla");
+  EXPECT_EQ(windows().launch("mobile").error().message(), "no hay pantalla");
 
   EXPECT_FALSE(shell_.window_exists("engine"));
   EXPECT_FALSE(shell_.window_exists("mobile"));
@@ -102,14 +102,16 @@ TEST_F(ProductWindowsTest, LaunchOpensTheProductWindowAndHidesTheLauncher) {
 // launch's "is it open?" look-up and its own window creation.
 class LaunchRaceShell : public HeadlessShell {
  public:
-  ShellResult create_window(const WindowSpec& spec, WindowListener listener) override {
+  std::string racing_label;
+
+ protected:
+  Result<void> create_window_impl(const WindowSpec& spec, WindowListener listener) override {
     if (spec.label == racing_label) {
       racing_label.clear();
-      HeadlessShell::create_window(spec, nullptr);
+      (void)HeadlessShell::create_window_impl(spec, nullptr);
     }
-    return HeadlessShell::create_window(spec, std::move(listener));
+    return HeadlessShell::create_window_impl(spec, std::move(listener));
   }
-  std::string racing_label;
 };
 
 TEST(LaunchRace, ALaunchThatLosesTheRaceToTheSameWindowBringsItToFront) {
@@ -198,7 +200,7 @@ TEST_F(ProductWindowsTest, GraceTimerLeavesANewlyLaunchedEngineAlone) {
 TEST_F(ProductWindowsTest, GameWindowsAreOneAtATimeAndGoWithTheEngine) {
   ASSERT_TRUE(windows().launch("engine"));
   shell_.set_monitor(MonitorInfo{1920, 1080, 1.0});
-  EXPECT_EQ(windows().open_game_window({17871, 1, 320, 240, "Mi juego"}), std::nullopt);
+  EXPECT_TRUE(windows().open_game_window({17871, 1, 320, 240, "Mi juego"}));
   auto first = shell_.window("game-1");
   ASSERT_TRUE(first);
   EXPECT_EQ(first->spec.url, "http://127.0.0.1:17871/__game/1");
@@ -211,7 +213,7 @@ TEST_F(ProductWindowsTest, GameWindowsAreOneAtATimeAndGoWithTheEngine) {
   EXPECT_EQ(first->spec.guard_port, 17871);
 
   shell_.set_monitor(MonitorInfo{1366, 768, 1.0});
-  EXPECT_EQ(windows().open_game_window({17871, 2, 1920, 1080, "Juego · VORAN"}), std::nullopt);
+  EXPECT_TRUE(windows().open_game_window({17871, 2, 1920, 1080, "Juego · VORAN"}));
   EXPECT_FALSE(shell_.window_exists("game-1"));
   auto second = shell_.window("game-2");
   ASSERT_TRUE(second);
@@ -220,16 +222,16 @@ TEST_F(ProductWindowsTest, GameWindowsAreOneAtATimeAndGoWithTheEngine) {
   EXPECT_TRUE(second->spec.maximised);
 
   shell_.fail_next_window("sin pantalla");
-  EXPECT_EQ(windows().open_game_window({17871, 3, 800, 600, "x"}), "sin pantalla");
+  EXPECT_EQ(windows().open_game_window({17871, 3, 800, 600, "x"}).error().message(), "sin pantalla");
 
-  EXPECT_EQ(windows().open_game_window({17871, 4, 800, 600, "x"}), std::nullopt);
+  EXPECT_TRUE(windows().open_game_window({17871, 4, 800, 600, "x"}));
   shell_.destroy_window("engine");
   EXPECT_FALSE(shell_.window_exists("game-4"));
   EXPECT_TRUE(shell_.window("main")->visible);
 }
 
 TEST_F(ProductWindowsTest, GameWindowWithoutEngineUsesAFullHdScreen) {
-  EXPECT_EQ(windows().open_game_window({17871, 7, 1280, 720, "x"}), std::nullopt);
+  EXPECT_TRUE(windows().open_game_window({17871, 7, 1280, 720, "x"}));
   EXPECT_EQ(shell_.window("game-7")->spec.width, 1760);
   EXPECT_EQ(shell_.window("game-7")->spec.height, 990);
 }

@@ -4,6 +4,7 @@
 // script inlined. Product pages get the shared update-notice script appended at the very end.
 // Usage: node scripts/build.mjs [--out DIR]
 import { build } from 'esbuild';
+import { readFileSync } from 'node:fs';
 import { mkdir, readFile, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -13,8 +14,14 @@ const outArg = process.argv.indexOf('--out');
 const outDir = outArg > 0 ? path.resolve(process.argv[outArg + 1]) : path.join(root, 'dist');
 
 // The version every built page declares; the native catalog carries the same value.
-export const PAGE_VERSION = process.env.VORAN_PAGE_VERSION || '0.0.1';
+// The CMake build passes it; run on its own, the build reads it from the same project() line.
+export const PAGE_VERSION = process.env.VORAN_PAGE_VERSION || projectVersion();
 export const PAGE_BUILD = process.env.VORAN_PAGE_BUILD || '2026.11.27';
+
+function projectVersion() {
+  const cmake = readFileSync(path.join(root, '..', 'CMakeLists.txt'), 'utf8');
+  return /project\([^)]*VERSION\s+(\d+\.\d+\.\d+)/.exec(cmake)[1];
+}
 
 const pages = [
   { dir: 'launcher', file: 'index.html', product: false },

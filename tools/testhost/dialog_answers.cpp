@@ -23,14 +23,14 @@ std::vector<std::string> dialog_answer_lines(const std::string& text) {
 DialogAnswerShell::DialogAnswerShell(std::optional<std::filesystem::path> answers_file)
     : answers_file_(std::move(answers_file)) {}
 
-std::optional<std::filesystem::path> DialogAnswerShell::save_dialog(const FileDialogRequest& request) {
+std::optional<std::filesystem::path> DialogAnswerShell::save_dialog_impl(const FileDialogRequest& request) {
   take_next_answer();
-  return HeadlessShell::save_dialog(request);
+  return HeadlessShell::save_dialog_impl(request);
 }
 
-std::optional<std::filesystem::path> DialogAnswerShell::open_dialog(const FileDialogRequest& request) {
+std::optional<std::filesystem::path> DialogAnswerShell::open_dialog_impl(const FileDialogRequest& request) {
   take_next_answer();
-  return HeadlessShell::open_dialog(request);
+  return HeadlessShell::open_dialog_impl(request);
 }
 
 void DialogAnswerShell::take_next_answer() {

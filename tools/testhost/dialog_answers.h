@@ -23,8 +23,9 @@ class DialogAnswerShell : public HeadlessShell {
  public:
   explicit DialogAnswerShell(std::optional<std::filesystem::path> answers_file);
 
-  std::optional<std::filesystem::path> save_dialog(const FileDialogRequest& request) override;
-  std::optional<std::filesystem::path> open_dialog(const FileDialogRequest& request) override;
+ protected:
+  std::optional<std::filesystem::path> save_dialog_impl(const FileDialogRequest& request) override;
+  std::optional<std::filesystem::path> open_dialog_impl(const FileDialogRequest& request) override;
 
  private:
   // Queues the next unused line of the file, if there is one.

@@ -8,6 +8,7 @@
 #include "command_bridge.h"
 #include "embedded_pages.h"
 #include "launcher_commands.h"
+#include "loopback_origin.h"
 #include "product_windows.h"
 #include "response_writer.h"
 
@@ -45,10 +46,10 @@ LauncherPageServer::~LauncherPageServer() {
 // Only this origin may call commands: the Host check keeps DNS-rebinding pages out, the Origin
 // check keeps out every other page (the product pages on their own ports included).
 bool LauncherPageServer::trusted(const std::string& host, const std::string& origin) const {
-  const std::string port = std::to_string(port_);
-  const bool host_ok = host == "127.0.0.1:" + port || host == "localhost:" + port;
-  const bool origin_ok =
-      origin.empty() || origin == "http://127.0.0.1:" + port || origin == "http://localhost:" + port;
+  const auto port = static_cast<std::uint16_t>(port_);
+  const std::string localhost = "localhost:" + std::to_string(port_);
+  const bool host_ok = host == loopback_host(port) || host == localhost;
+  const bool origin_ok = origin.empty() || origin == loopback_origin(port) || origin == "http://" + localhost;
   return host_ok && origin_ok;
 }
 
@@ -75,7 +76,8 @@ void LauncherPageServer::routes() {
       std::lock_guard lock(main_thread);
       result = bridge_->dispatch(command, request);
     }
-    write_response(res, result.ok ? 200 : 400, result.value.dump(), kApplicationJson);
+    auto answer = command_answer(result);
+    write_response(res, answer.status, std::move(answer.body), kApplicationJson);
   });
 
   if (!test_windows_) return;
@@ -90,7 +92,7 @@ void LauncherPageServer::routes() {
     const std::string label = req.matches[1];
     const ProductServer* server = runtime_.server(label);
     const bool open = shell_.window_exists(label);
-    std::string url = open && server ? "http://127.0.0.1:" + std::to_string(server->port()) + "/" : "";
+    std::string url = open && server ? loopback_origin(server->port()) + "/" : "";
     write_response(res, 200, url.empty() ? "null" : nlohmann::json(url).dump(), kApplicationJson);
   });
   server_->Post(R"(/__test/close/([a-z0-9-]+))", [this](const httplib::Request& req, httplib::Response& res) {
@@ -105,11 +107,11 @@ int LauncherPageServer::start(std::uint16_t port) {
   // The launcher window the page stands for: the product window handling looks it up by label.
   WindowSpec main_window;
   main_window.label = "main";
-  main_window.url = "http://127.0.0.1:" + std::to_string(port) + "/";
+  main_window.url = loopback_origin(port) + "/";
   shell_.create_window(main_window, [](const std::string&, WindowEvent) { return CloseDecision::Cancel; });
 
-  port_ = port == 0 ? server_->bind_to_any_port("127.0.0.1")
-                    : (server_->bind_to_port("127.0.0.1", port) ? port : -1);
+  port_ = port == 0 ? server_->bind_to_any_port(std::string(kLoopbackAddress))
+                    : (server_->bind_to_port(std::string(kLoopbackAddress), port) ? port : -1);
   if (port_ <= 0) return 0;
   routes();
   thread_ = std::thread([this] { server_->listen_after_bind(); });

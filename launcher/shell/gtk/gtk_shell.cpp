@@ -45,12 +45,12 @@ GtkWindow* window_of(GtkShell::Impl& impl, const std::string& label) {
   return record ? record->window : nullptr;
 }
 
-ShellResult create_on_main(GtkShell::Impl& impl, const WindowSpec& spec, WindowListener listener) {
+Result<void> create_on_main(GtkShell::Impl& impl, const WindowSpec& spec, WindowListener listener) {
   if (impl.windows.find(spec.label)) {
-    return ShellResult::failure("Ya existe una ventana con la etiqueta " + spec.label + ".");
+    return fail(Shell::duplicate_label(spec.label));
   }
   auto* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
-  if (!window) return ShellResult::failure("No se pudo crear la ventana " + spec.label + ".");
+  if (!window) return fail(FailureCode::Unavailable, "No se pudo crear la ventana " + spec.label + ".");
   g_object_set_data_full(G_OBJECT(window), kLabelKey, g_strdup(spec.label.c_str()), g_free);
   gtk_window_set_title(window, spec.title.c_str());
   gtk_window_set_default_size(window, spec.width, spec.height);
@@ -74,7 +74,7 @@ ShellResult create_on_main(GtkShell::Impl& impl, const WindowSpec& spec, WindowL
   } else {
     gtk_widget_show(GTK_WIDGET(view));
   }
-  return ShellResult::success();
+  return {};
 }
 
 }  // namespace
@@ -116,59 +116,59 @@ void GtkShell::set_download_chooser(DownloadChooser chooser) {
   impl_->chooser = std::move(chooser);
 }
 
-ShellResult GtkShell::create_window(const WindowSpec& spec, WindowListener listener) {
+Result<void> GtkShell::create_window_impl(const WindowSpec& spec, WindowListener listener) {
   return run_on_main([&] { return create_on_main(*impl_, spec, std::move(listener)); });
 }
 
-bool GtkShell::window_exists(const std::string& label) {
+bool GtkShell::window_exists_impl(const std::string& label) {
   return impl_->windows.find(label).has_value();
 }
 
-std::vector<std::string> GtkShell::window_labels() { return impl_->windows.labels(); }
+std::vector<std::string> GtkShell::window_labels_impl() { return impl_->windows.labels(); }
 
-void GtkShell::show_window(const std::string& label) {
+void GtkShell::show_window_impl(const std::string& label) {
   on_main([impl = impl_.get(), label] {
     if (auto* w = window_of(*impl, label)) gtk_widget_show(GTK_WIDGET(w));
   });
 }
 
-void GtkShell::hide_window(const std::string& label) {
+void GtkShell::hide_window_impl(const std::string& label) {
   on_main([impl = impl_.get(), label] {
     if (auto* w = window_of(*impl, label)) gtk_widget_hide(GTK_WIDGET(w));
   });
 }
 
-void GtkShell::focus_window(const std::string& label) {
+void GtkShell::focus_window_impl(const std::string& label) {
   on_main([impl = impl_.get(), label] {
     if (auto* w = window_of(*impl, label)) gtk_window_present(w);
   });
 }
 
-void GtkShell::unminimise_window(const std::string& label) {
+void GtkShell::unminimise_window_impl(const std::string& label) {
   on_main([impl = impl_.get(), label] {
     if (auto* w = window_of(*impl, label)) gtk_window_deiconify(w);
   });
 }
 
-void GtkShell::set_window_title(const std::string& label, const std::string& title) {
+void GtkShell::set_window_title_impl(const std::string& label, const std::string& title) {
   on_main([impl = impl_.get(), label, title] {
     if (auto* w = window_of(*impl, label)) gtk_window_set_title(w, title.c_str());
   });
 }
 
-void GtkShell::close_window(const std::string& label) {
+void GtkShell::close_window_impl(const std::string& label) {
   on_main([impl = impl_.get(), label] {
     if (auto* w = window_of(*impl, label)) gtk_window_close(w);
   });
 }
 
-void GtkShell::destroy_window(const std::string& label) {
+void GtkShell::destroy_window_impl(const std::string& label) {
   on_main([impl = impl_.get(), label] {
     if (auto* w = window_of(*impl, label)) gtk_widget_destroy(GTK_WIDGET(w));
   });
 }
 
-void GtkShell::eval_script(const std::string& label, const std::string& script) {
+void GtkShell::eval_script_impl(const std::string& label, const std::string& script) {
   on_main([impl = impl_.get(), label, script] {
     auto record = impl->windows.find(label);
     if (!record) return;
@@ -177,7 +177,7 @@ void GtkShell::eval_script(const std::string& label, const std::string& script) 
   });
 }
 
-std::optional<MonitorInfo> GtkShell::monitor_of(const std::string& label) {
+std::optional<MonitorInfo> GtkShell::monitor_of_impl(const std::string& label) {
   return run_on_main([&]() -> std::optional<MonitorInfo> {
     auto* window = window_of(*impl_, label);
     if (!window) return std::nullopt;
@@ -194,11 +194,11 @@ std::optional<MonitorInfo> GtkShell::monitor_of(const std::string& label) {
   });
 }
 
-std::optional<std::filesystem::path> GtkShell::save_dialog(const FileDialogRequest& request) {
+std::optional<std::filesystem::path> GtkShell::save_dialog_impl(const FileDialogRequest& request) {
   return run_on_main([&] { return run_file_dialog(request, DialogKind::Save); });
 }
 
-std::optional<std::filesystem::path> GtkShell::open_dialog(const FileDialogRequest& request) {
+std::optional<std::filesystem::path> GtkShell::open_dialog_impl(const FileDialogRequest& request) {
   return run_on_main([&] { return run_file_dialog(request, DialogKind::Open); });
 }
 
@@ -210,15 +210,15 @@ std::optional<std::filesystem::path> special_dir(GUserDirectory which) {
 }
 }  // namespace
 
-std::optional<std::filesystem::path> GtkShell::documents_folder() {
+std::optional<std::filesystem::path> GtkShell::documents_folder_impl() {
   return special_dir(G_USER_DIRECTORY_DOCUMENTS);
 }
 
-std::optional<std::filesystem::path> GtkShell::downloads_folder() {
+std::optional<std::filesystem::path> GtkShell::downloads_folder_impl() {
   return special_dir(G_USER_DIRECTORY_DOWNLOAD);
 }
 
-void GtkShell::exit(int status) {
+void GtkShell::exit_impl(int status) {
   on_main([impl = impl_.get(), status] {
     if (impl->options.on_exit) impl->options.on_exit(status);
   });

@@ -49,26 +49,29 @@ class GtkShell final : public Shell {
   void set_command_bridge(CommandBridge* bridge);
   void set_download_chooser(DownloadChooser chooser);
 
-  ShellResult create_window(const WindowSpec& spec, WindowListener listener) override;
-  bool window_exists(const std::string& label) override;
-  std::vector<std::string> window_labels() override;
-  void show_window(const std::string& label) override;
-  void hide_window(const std::string& label) override;
-  void focus_window(const std::string& label) override;
-  void unminimise_window(const std::string& label) override;
-  void set_window_title(const std::string& label, const std::string& title) override;
-  void close_window(const std::string& label) override;
-  void destroy_window(const std::string& label) override;
-  void eval_script(const std::string& label, const std::string& script) override;
-  std::optional<MonitorInfo> monitor_of(const std::string& label) override;
+ protected:
+  Result<void> create_window_impl(const WindowSpec& spec, WindowListener listener) override;
+  bool window_exists_impl(const std::string& label) override;
+  std::vector<std::string> window_labels_impl() override;
+  void show_window_impl(const std::string& label) override;
+  void hide_window_impl(const std::string& label) override;
+  void focus_window_impl(const std::string& label) override;
+  void unminimise_window_impl(const std::string& label) override;
+  void set_window_title_impl(const std::string& label, const std::string& title) override;
+  void close_window_impl(const std::string& label) override;
+  void destroy_window_impl(const std::string& label) override;
+  void eval_script_impl(const std::string& label, const std::string& script) override;
+  std::optional<MonitorInfo> monitor_of_impl(const std::string& label) override;
 
-  std::optional<std::filesystem::path> save_dialog(const FileDialogRequest& request) override;
-  std::optional<std::filesystem::path> open_dialog(const FileDialogRequest& request) override;
+  std::optional<std::filesystem::path> save_dialog_impl(const FileDialogRequest& request) override;
+  std::optional<std::filesystem::path> open_dialog_impl(const FileDialogRequest& request) override;
 
-  std::optional<std::filesystem::path> documents_folder() override;
-  std::optional<std::filesystem::path> downloads_folder() override;
+  std::optional<std::filesystem::path> documents_folder_impl() override;
+  std::optional<std::filesystem::path> downloads_folder_impl() override;
 
-  void exit(int status) override;
+  void exit_impl(int status) override;
+
+ public:
 
   struct Impl;
 

@@ -37,7 +37,8 @@ void finish(WebKitURISchemeRequest* request, guint status, std::string body,
 }
 
 void finish_command(WebKitURISchemeRequest* request, const CommandResult& result) {
-  finish(request, result.ok ? 200 : 400, result.value.dump(), "application/json; charset=utf-8");
+  auto answer = command_answer(result);
+  finish(request, static_cast<guint>(answer.status), std::move(answer.body), "application/json; charset=utf-8");
 }
 
 std::string read_body(WebKitURISchemeRequest* request) {

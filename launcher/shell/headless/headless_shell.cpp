@@ -4,15 +4,15 @@ namespace voran {
 
 void HeadlessShell::record(std::string operation) { operations_.push_back(std::move(operation)); }
 
-ShellResult HeadlessShell::create_window(const WindowSpec& spec, WindowListener listener) {
+Result<void> HeadlessShell::create_window_impl(const WindowSpec& spec, WindowListener listener) {
   std::lock_guard hold(mutex_);
   if (next_window_error_) {
     auto error = std::move(*next_window_error_);
     next_window_error_.reset();
     record("create-failed " + spec.label);
-    return ShellResult::failure(std::move(error));
+    return fail(FailureCode::Unavailable, std::move(error));
   }
-  if (windows_.contains(spec.label)) return ShellResult::failure("la ventana ya existe");
+  if (windows_.contains(spec.label)) return fail(duplicate_label(spec.label));
   Window window;
   window.spec = spec;
   window.visible = spec.visible;
@@ -20,52 +20,52 @@ ShellResult HeadlessShell::create_window(const WindowSpec& spec, WindowListener 
   windows_[spec.label] = std::move(window);
   if (listener) listeners_[spec.label] = std::move(listener);
   record("create " + spec.label);
-  return ShellResult::success();
+  return {};
 }
 
-bool HeadlessShell::window_exists(const std::string& label) {
+bool HeadlessShell::window_exists_impl(const std::string& label) {
   std::lock_guard hold(mutex_);
   return windows_.contains(label);
 }
 
-std::vector<std::string> HeadlessShell::window_labels() {
+std::vector<std::string> HeadlessShell::window_labels_impl() {
   std::lock_guard hold(mutex_);
   std::vector<std::string> labels;
   for (const auto& [label, window] : windows_) labels.push_back(label);
   return labels;
 }
 
-void HeadlessShell::show_window(const std::string& label) {
+void HeadlessShell::show_window_impl(const std::string& label) {
   std::lock_guard hold(mutex_);
   if (auto it = windows_.find(label); it != windows_.end()) it->second.visible = true;
   record("show " + label);
 }
 
-void HeadlessShell::hide_window(const std::string& label) {
+void HeadlessShell::hide_window_impl(const std::string& label) {
   std::lock_guard hold(mutex_);
   if (auto it = windows_.find(label); it != windows_.end()) it->second.visible = false;
   record("hide " + label);
 }
 
-void HeadlessShell::focus_window(const std::string& label) {
+void HeadlessShell::focus_window_impl(const std::string& label) {
   std::lock_guard hold(mutex_);
   for (auto& [name, window] : windows_) window.focused = name == label;
   record("focus " + label);
 }
 
-void HeadlessShell::unminimise_window(const std::string& label) {
+void HeadlessShell::unminimise_window_impl(const std::string& label) {
   std::lock_guard hold(mutex_);
   if (auto it = windows_.find(label); it != windows_.end()) it->second.minimised = false;
   record("unminimise " + label);
 }
 
-void HeadlessShell::set_window_title(const std::string& label, const std::string& title) {
+void HeadlessShell::set_window_title_impl(const std::string& label, const std::string& title) {
   std::lock_guard hold(mutex_);
   if (auto it = windows_.find(label); it != windows_.end()) it->second.title = title;
   record("title " + label + " " + title);
 }
 
-void HeadlessShell::close_window(const std::string& label) {
+void HeadlessShell::close_window_impl(const std::string& label) {
   WindowListener listener;
   {
     std::lock_guard hold(mutex_);
@@ -78,7 +78,7 @@ void HeadlessShell::close_window(const std::string& label) {
   destroy_window(label);
 }
 
-void HeadlessShell::destroy_window(const std::string& label) {
+void HeadlessShell::destroy_window_impl(const std::string& label) {
   WindowListener listener;
   {
     std::lock_guard hold(mutex_);
@@ -92,13 +92,13 @@ void HeadlessShell::destroy_window(const std::string& label) {
   if (listener) listener(label, WindowEvent::Destroyed);
 }
 
-void HeadlessShell::eval_script(const std::string& label, const std::string& script) {
+void HeadlessShell::eval_script_impl(const std::string& label, const std::string& script) {
   std::lock_guard hold(mutex_);
   if (auto it = windows_.find(label); it != windows_.end()) it->second.scripts.push_back(script);
   record("eval " + label + " " + script);
 }
 
-std::optional<MonitorInfo> HeadlessShell::monitor_of(const std::string& label) {
+std::optional<MonitorInfo> HeadlessShell::monitor_of_impl(const std::string& label) {
   std::lock_guard hold(mutex_);
   if (!windows_.contains(label)) return std::nullopt;
   return monitor_;
@@ -116,25 +116,25 @@ std::optional<std::filesystem::path> HeadlessShell::next_answer(const FileDialog
   return answer;
 }
 
-std::optional<std::filesystem::path> HeadlessShell::save_dialog(const FileDialogRequest& request) {
+std::optional<std::filesystem::path> HeadlessShell::save_dialog_impl(const FileDialogRequest& request) {
   return next_answer(request, "save-dialog");
 }
 
-std::optional<std::filesystem::path> HeadlessShell::open_dialog(const FileDialogRequest& request) {
+std::optional<std::filesystem::path> HeadlessShell::open_dialog_impl(const FileDialogRequest& request) {
   return next_answer(request, "open-dialog");
 }
 
-std::optional<std::filesystem::path> HeadlessShell::documents_folder() {
+std::optional<std::filesystem::path> HeadlessShell::documents_folder_impl() {
   std::lock_guard hold(mutex_);
   return documents_;
 }
 
-std::optional<std::filesystem::path> HeadlessShell::downloads_folder() {
+std::optional<std::filesystem::path> HeadlessShell::downloads_folder_impl() {
   std::lock_guard hold(mutex_);
   return downloads_;
 }
 
-void HeadlessShell::exit(int status) {
+void HeadlessShell::exit_impl(int status) {
   std::lock_guard hold(mutex_);
   exit_status_ = status;
   record("exit " + std::to_string(status));

@@ -17,12 +17,18 @@ const SAMPLE_PRODUCTS = [
   },
 ];
 
+// The version the page build wrote into this page (the product version of the CMake project).
+function builtVersion(): string {
+  const declared = (globalThis as { VVER?: unknown }).VVER;
+  return typeof declared === 'string' ? declared : '0.0.0';
+}
+
 export async function previewInvoke(command: string): Promise<unknown> {
   switch (command) {
     case 'list_products':
       return structuredClone(SAMPLE_PRODUCTS);
     case 'app_info':
-      return { version: '0.0.1', data_dir: 'C:\\Users\\ejemplo\\AppData\\Roaming\\com.voran.launcher', pubkey: '' };
+      return { version: builtVersion(), data_dir: 'C:\\Users\\ejemplo\\AppData\\Roaming\\com.voran.launcher', pubkey: '' };
     case 'install_product':
       return 'ok';
     case 'notify_product':

@@ -147,7 +147,7 @@ async function start(): Promise<void> {
     if (typeof info.pubkey === 'string') checker.pubkey = info.pubkey;
     if (typeof info.data_dir === 'string') folderText = productsFolder(info.data_dir);
   } catch {
-    /* the defaults stay: no key, version 0.0.1 */
+    /* the defaults stay: no key, the version the page was built with */
   }
   await redraw(true);
   setInterval(() => void checker.tick(), TICK_MS);
