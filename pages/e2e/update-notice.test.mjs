@@ -89,7 +89,8 @@ describe('update notice', () => {
     assert.match(await page.locator('#vupmodal p').textContent(), /reiniciar el Engine desde el Launcher\. La actualización se realiza automáticamente al salir\.$/);
     assert.equal(await page.locator('#vupmodal small').textContent(), 'No se cierra solo para que no pierdas cambios.');
     assert.deepEqual(await page.locator('#vupmodal button').allTextContents(), ['Entendido']);
-    assert.deepEqual(requests, ['http://127.0.0.1:17871/']);
+    // The launcher bridge's own hello probe is expected here; the notice itself must fetch nothing.
+    assert.deepEqual(requests.filter((url) => !url.endsWith('/__vl/hello')), ['http://127.0.0.1:17871/']);
   });
 
   test('Mobile greets a newer version with the green screen, and shows the bar for version.json', async (t) => {
