@@ -24,21 +24,9 @@
 namespace voran {
 namespace {
 
+using testing::connect_loopback;
 using testing::raw_request;
 using testing::ScratchFolder;
-
-int connect_to(std::uint16_t port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
 
 // Resident memory of this process (the server runs inside it), in bytes.
 std::size_t resident_bytes() {
@@ -53,7 +41,7 @@ std::size_t resident_bytes() {
 // Sends `head`, then `filler` bytes in pieces until the server stops taking them. Returns how
 // many filler bytes were taken.
 std::size_t send_until_refused(std::uint16_t port, const std::string& head, std::size_t filler) {
-  const int fd = connect_to(port);
+  const int fd = connect_loopback(port);
   if (fd < 0) return 0;
   (void)::send(fd, head.data(), head.size(), MSG_NOSIGNAL);
   const std::string piece(1 << 20, 'a');
@@ -133,7 +121,7 @@ TEST_F(ConnectionLimits, OverlongHeadsAreCutOffAndTheirMemoryComesBack) {
 TEST_F(ConnectionLimits, HelloKeepsAnsweringWhileSixtyFourConnectionsTrickle) {
   std::vector<int> slow;
   for (int i = 0; i < 64; ++i) {
-    const int fd = connect_to(port_);
+    const int fd = connect_loopback(port_);
     ASSERT_GE(fd, 0);
     const std::string start = "GET /__vl/hello HTTP/1.1\r\n" + host_line() + "X-Slow: ";
     (void)::send(fd, start.data(), start.size(), MSG_NOSIGNAL);
@@ -161,7 +149,7 @@ TEST(LoopbackHttpServer, AHeadThatTakesTooLongIsDropped) {
   ASSERT_GT(port, 0);
   std::thread listening([&] { server.listen_after_bind(); });
 
-  const int fd = connect_to(static_cast<std::uint16_t>(port));
+  const int fd = connect_loopback(static_cast<std::uint16_t>(port));
   ASSERT_GE(fd, 0);
   const std::string start = "GET / HTTP/1.1\r\nHost: x\r\nX-Slow: ";
   (void)::send(fd, start.data(), start.size(), MSG_NOSIGNAL);

@@ -47,17 +47,23 @@ std::string RawAnswer::header(std::string_view name) const {
   return it == headers.end() ? std::string() : it->second;
 }
 
-RawAnswer raw_request(std::uint16_t port, std::string_view request, RawOptions options) {
-  RawAnswer answer;
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+int connect_loopback(std::uint16_t port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(port);
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
     ::close(fd);
-    return answer;
+    return -1;
   }
+  return fd;
+}
+
+RawAnswer raw_request(std::uint16_t port, std::string_view request, RawOptions options) {
+  RawAnswer answer;
+  const int fd = connect_loopback(port);
+  if (fd < 0) return answer;
   std::size_t sent = 0;
   while (sent < request.size()) {
     auto n = ::send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);

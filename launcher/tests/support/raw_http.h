@@ -28,6 +28,9 @@ struct RawOptions {
   std::chrono::milliseconds timeout{3000};
 };
 
+// Opens a TCP connection to 127.0.0.1:port; -1 when nothing accepts it.
+int connect_loopback(std::uint16_t port);
+
 // Sends `request` to 127.0.0.1:port and reads one answer (headers plus Content-Length bytes).
 RawAnswer raw_request(std::uint16_t port, std::string_view request, RawOptions options = {});
 

@@ -139,6 +139,17 @@ function finish(st: PlatformState, keys: Keys, jumpIn: boolean, dt: number): voi
   st.lockT = Math.max(0, st.lockT - dt);
 }
 
+// A tick spent climbing a wall: only up and down move the character.
+function climbStep(st: PlatformState, p: Params, keys: Keys, jumpIn: boolean, S: Surfaces, dt: number): void {
+  const m = st.m;
+  st.push = 0;
+  m.vx = 0;
+  m.vy = ((keys.down ? 1 : 0) - (keys.up ? 1 : 0)) * p.wclimb;
+  m.fl = false; // on the floor again only when climbing down onto it
+  moveY(m, m.vy * dt, S);
+  finish(st, keys, jumpIn, dt);
+}
+
 // One step. `h` is the horizontal input (−1…1); `keys` are already filtered (keyboard off,
 // blocked by a state) and include the simulated ones.
 export function platformStep(st: PlatformState, p: Params, keys: Keys, h: number, env: PlatformEnv, dt: number): void {
@@ -198,12 +209,7 @@ export function platformStep(st: PlatformState, p: Params, keys: Keys, h: number
           handled = true;
         }
       } else {
-        st.push = 0;
-        m.vx = 0;
-        m.vy = ((keys.down ? 1 : 0) - (keys.up ? 1 : 0)) * p.wclimb;
-        m.fl = false; // on the floor again only when climbing down onto it
-        moveY(m, m.vy * dt, S);
-        finish(st, keys, jumpIn, dt);
+        climbStep(st, p, keys, jumpIn, S, dt);
         return;
       }
     } else if (climbWall && !handled) {
@@ -227,12 +233,7 @@ export function platformStep(st: PlatformState, p: Params, keys: Keys, h: number
       if (st.deciding && st.decideT <= 0) {
         st.deciding = false;
         st.climbing = true;
-        st.push = 0;
-        m.vx = 0;
-        m.vy = ((keys.down ? 1 : 0) - (keys.up ? 1 : 0)) * p.wclimb;
-        m.fl = false; // on the floor again only when climbing down onto it
-        moveY(m, m.vy * dt, S);
-        finish(st, keys, jumpIn, dt);
+        climbStep(st, p, keys, jumpIn, S, dt);
         return;
       }
     } else st.deciding = false;
