@@ -7,9 +7,10 @@ import { cameraModule } from './modules/camera';
 import { particlesModule } from './modules/particles';
 import { savesModule } from './modules/saves';
 import { statesModule } from './modules/states';
+import { tilemapsModule } from './modules/tilemaps';
 import { buildCatalogue, CORE_MODULES, type Catalogue, type EngineModule } from './runtime';
 
 // State machines come before the movement: their blocks are noted before the behaviours move.
-export const MODULES: readonly EngineModule[] = [...CORE_MODULES, particlesModule, statesModule, ...BEHAVIOUR_MODULES, cameraModule, savesModule];
+export const MODULES: readonly EngineModule[] = [...CORE_MODULES, particlesModule, tilemapsModule, statesModule, ...BEHAVIOUR_MODULES, cameraModule, savesModule];
 
 export const catalogue: Catalogue = buildCatalogue(MODULES);

@@ -6,7 +6,7 @@ import {
   ACTION_CATEGORIES, CONDITION_CATEGORIES,
   type ActionRun, type ConditionRun, type Definition, type EngineModule, type InstanceInspector, type ModuleFunction, type ObjectDrawer,
 } from './module';
-import { PHASES, type CatalogueView, type ItemRun, type Phase, type RunState, type System } from './types';
+import { PHASES, type CatalogueView, type CollisionShape, type Inst, type ItemRun, type Phase, type RunState, type System } from './types';
 
 export interface Catalogue extends CatalogueView {
   readonly modules: readonly EngineModule[];
@@ -25,6 +25,7 @@ export function buildCatalogue(modules: readonly EngineModule[]): Catalogue {
   const actions = new Map<string, ActionRun>();
   const functions = new Map<string, ModuleFunction>();
   const drawers = new Map<string, ObjectDrawer>();
+  const shapes = new Map<string, (inst: Inst, which: number) => CollisionShape[] | null>();
   const normaliseSteps: NormaliseStep[] = [];
   const systems = Object.fromEntries(PHASES.map((p) => [p, [] as System[]])) as Record<Phase, System[]>;
   const moduleIds = new Set<string>();
@@ -57,6 +58,10 @@ export function buildCatalogue(modules: readonly EngineModule[]): Catalogue {
       claim(drawers, type, 'el dibujo del tipo', m.id);
       drawers.set(type, draw);
     }
+    for (const [type, f] of Object.entries(m.shapes ?? {})) {
+      claim(shapes, type, 'la forma de colisión del tipo', m.id);
+      shapes.set(type, f);
+    }
     normaliseSteps.push(...(m.normalise ?? []));
     for (const s of m.systems ?? []) systems[s.phase].push(s);
     if (m.inspect) inspectors.push(m.inspect);
@@ -67,7 +72,7 @@ export function buildCatalogue(modules: readonly EngineModule[]): Catalogue {
   }
 
   return {
-    modules, definitions, owners, normaliseSteps, drawers, functions, systems, inspectors,
+    modules, definitions, owners, normaliseSteps, drawers, functions, systems, inspectors, shapes,
     ...(camera ? { camera } : {}),
     condition: (id) => conditions.get(id) as ItemRun | undefined,
     action: (id) => actions.get(id) as ItemRun | undefined,

@@ -254,6 +254,18 @@ export interface CatalogueView {
   inspectors?: readonly ((rs: RunState, inst: Inst) => Record<string, Json>)[];
   // A module's camera step, in place of "Scroll to".
   camera?: (rs: RunState, dt: number) => void;
+  // Collision shapes of object types that have several (tilemaps), by object type; null from the
+  // function means the instance's own hitbox counts.
+  shapes?: ReadonlyMap<string, (inst: Inst, which: number) => CollisionShape[] | null>;
+}
+
+// A polygon in layout coordinates with its bounds (the collision test's shape).
+export interface CollisionShape {
+  poly: number[];
+  minX: number;
+  minY: number;
+  maxX: number;
+  maxY: number;
 }
 
 // The parts of a definition the compiler and the layout check read.
