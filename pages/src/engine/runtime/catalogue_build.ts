@@ -4,8 +4,9 @@
 import type { NormaliseStep } from '../doc';
 import {
   ACTION_CATEGORIES, CONDITION_CATEGORIES,
-  type ActionRun, type ConditionRun, type Definition, type EngineModule, type InstanceInspector, type ModuleFunction, type ObjectDrawer,
+  type ActionRun, type ConditionRun, type Definition, type EngineModule, type InstanceInspector, type ModuleFunction, type ObjectDrawer, type SystemValue,
 } from './module';
+import type { SystemObjectName } from '../vyn';
 import { PHASES, type CatalogueView, type ItemRun, type Phase, type RunState, type System } from './types';
 
 export interface Catalogue extends CatalogueView {
@@ -29,6 +30,7 @@ export function buildCatalogue(modules: readonly EngineModule[]): Catalogue {
   const systems = Object.fromEntries(PHASES.map((p) => [p, [] as System[]])) as Record<Phase, System[]>;
   const moduleIds = new Set<string>();
   const inspectors: InstanceInspector[] = [];
+  const values = new Map<SystemObjectName, SystemValue>();
   let camera: ((rs: RunState, dt: number) => void) | undefined;
   const claim = (table: Map<string, unknown>, key: string, what: string, owner: string) => {
     if (table.has(key)) throw new Error(`módulo «${owner}»: ${what} «${key}» ya está definido`);
@@ -57,6 +59,10 @@ export function buildCatalogue(modules: readonly EngineModule[]): Catalogue {
       claim(drawers, type, 'el dibujo del tipo', m.id);
       drawers.set(type, draw);
     }
+    for (const [obj, read] of Object.entries(m.values ?? {}) as [SystemObjectName, SystemValue][]) {
+      claim(values, obj, 'el objeto de sistema', m.id);
+      values.set(obj, read);
+    }
     normaliseSteps.push(...(m.normalise ?? []));
     for (const s of m.systems ?? []) systems[s.phase].push(s);
     if (m.inspect) inspectors.push(m.inspect);
@@ -67,7 +73,7 @@ export function buildCatalogue(modules: readonly EngineModule[]): Catalogue {
   }
 
   return {
-    modules, definitions, owners, normaliseSteps, drawers, functions, systems, inspectors,
+    modules, definitions, owners, normaliseSteps, drawers, functions, systems, inspectors, values,
     ...(camera ? { camera } : {}),
     condition: (id) => conditions.get(id) as ItemRun | undefined,
     action: (id) => actions.get(id) as ItemRun | undefined,

@@ -3,7 +3,7 @@
 // creation and layout compilation. Declaring a module registers nothing anywhere: a file that is
 // imported but not listed adds nothing to a game.
 import type { NormaliseStep } from '../doc';
-import type { VynContext, VynValue } from '../vyn';
+import type { SystemObjectName, VynContext, VynValue } from '../vyn';
 import type { CItem, Inst, Json, Phase, RunState, Slot, SlotStore, Sol, System, World } from './types';
 
 export interface ParamDef {
@@ -98,7 +98,12 @@ export interface EngineModule {
   // Replaces the "Scroll to" camera step (run after the events when not paused). At most one
   // module may own the camera.
   camera?: (rs: RunState, dt: number) => void;
+  // Values of the system objects the module owns (`Touch.StickX`, `Pad2.LX`, `CajaSenal.V1` …),
+  // by object; the key is the written property name as the language matched it.
+  values?: Partial<Record<SystemObjectName, SystemValue>>;
 }
+
+export type SystemValue = (rs: RunState, key: string) => number;
 
 export type InstanceInspector = (rs: RunState, inst: Inst) => Record<string, Json>;
 

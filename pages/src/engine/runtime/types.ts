@@ -254,6 +254,8 @@ export interface CatalogueView {
   inspectors?: readonly ((rs: RunState, inst: Inst) => Record<string, Json>)[];
   // A module's camera step, in place of "Scroll to".
   camera?: (rs: RunState, dt: number) => void;
+  // System objects whose values a module supplies (`Touch`, `Pad`…`Pad4`, `CajaSenal`).
+  values?: ReadonlyMap<SystemObjectName, (rs: RunState, key: string) => number>;
 }
 
 // The parts of a definition the compiler and the layout check read.
