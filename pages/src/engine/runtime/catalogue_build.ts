@@ -4,7 +4,7 @@
 import type { NormaliseStep } from '../doc';
 import {
   ACTION_CATEGORIES, CONDITION_CATEGORIES,
-  type ActionRun, type ConditionRun, type Definition, type EngineModule, type InstanceInspector, type ModuleFunction, type ObjectDrawer, type SystemValue,
+  type ActionRun, type ConditionRun, type Definition, type EngineModule, type InstanceInspector, type ModuleFunction, type ObjectDrawer, type ScreenDrawer, type SystemValue,
 } from './module';
 import type { SystemObjectName } from '../vyn';
 import { PHASES, type CatalogueView, type ItemRun, type Phase, type RunState, type System } from './types';
@@ -17,6 +17,7 @@ export interface Catalogue extends CatalogueView {
   readonly owners: ReadonlyMap<string, string>;
   readonly normaliseSteps: readonly NormaliseStep[];
   readonly drawers: ReadonlyMap<string, ObjectDrawer>;
+  readonly overlays: readonly ScreenDrawer[];
 }
 
 export function buildCatalogue(modules: readonly EngineModule[]): Catalogue {
@@ -30,6 +31,7 @@ export function buildCatalogue(modules: readonly EngineModule[]): Catalogue {
   const systems = Object.fromEntries(PHASES.map((p) => [p, [] as System[]])) as Record<Phase, System[]>;
   const moduleIds = new Set<string>();
   const inspectors: InstanceInspector[] = [];
+  const overlays: ScreenDrawer[] = [];
   const values = new Map<SystemObjectName, SystemValue>();
   let camera: ((rs: RunState, dt: number) => void) | undefined;
   const claim = (table: Map<string, unknown>, key: string, what: string, owner: string) => {
@@ -66,6 +68,7 @@ export function buildCatalogue(modules: readonly EngineModule[]): Catalogue {
     normaliseSteps.push(...(m.normalise ?? []));
     for (const s of m.systems ?? []) systems[s.phase].push(s);
     if (m.inspect) inspectors.push(m.inspect);
+    if (m.overlay) overlays.push(m.overlay);
     if (m.camera) {
       if (camera) throw new Error(`módulo «${m.id}»: la cámara ya la lleva otro módulo`);
       camera = m.camera;
@@ -73,7 +76,7 @@ export function buildCatalogue(modules: readonly EngineModule[]): Catalogue {
   }
 
   return {
-    modules, definitions, owners, normaliseSteps, drawers, functions, systems, inspectors, values,
+    modules, definitions, owners, normaliseSteps, drawers, overlays, functions, systems, inspectors, values,
     ...(camera ? { camera } : {}),
     condition: (id) => conditions.get(id) as ItemRun | undefined,
     action: (id) => actions.get(id) as ItemRun | undefined,
