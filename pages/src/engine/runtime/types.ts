@@ -5,6 +5,7 @@
 import type { BehaviourInstance, Layout, Project } from '../doc';
 import type { SystemObjectName, VynCallFrame, VynContext, VynData, VynInstance, VynMotion, VynValue, VynWorld } from '../vyn';
 import type { Rng } from './random';
+import type { InputStep } from './headless';
 
 export type Value = number | string;
 // Any JSON node of the project document; the runtime reads it defensively.
@@ -257,6 +258,10 @@ export interface CatalogueView {
   // Collision shapes of object types that have several (tilemaps), by object type; null from the
   // function means the instance's own hitbox counts.
   shapes?: ReadonlyMap<string, (inst: Inst, which: number) => CollisionShape[] | null>;
+  // System objects whose values a module supplies (`Touch`, `Pad`…`Pad4`, `CajaSenal`).
+  values?: ReadonlyMap<SystemObjectName, (rs: RunState, key: string) => number>;
+  // The modules' readers of scripted input steps (headless runs).
+  inputs?: readonly ((rs: RunState, step: InputStep) => void)[];
 }
 
 // A polygon in layout coordinates with its bounds (the collision test's shape).
