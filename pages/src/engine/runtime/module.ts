@@ -69,6 +69,10 @@ export interface DrawSurface {
   strokeRect(x: number, y: number, w: number, h: number): void;
 }
 
+// How the frame's real time step is bent before it is scaled: slow motion returns a smaller
+// step; `frozen` (global hit-stop) keeps the game clock and every timed system still.
+export type FrameTime = (rs: RunState, dtR: number) => { dtR: number; frozen: boolean };
+
 // The part of the layout the camera shows around the layer's camera point (half sizes).
 export interface VisibleArea {
   x: number;
@@ -98,6 +102,8 @@ export interface EngineModule {
   // Replaces the "Scroll to" camera step (run after the events when not paused). At most one
   // module may own the camera.
   camera?: (rs: RunState, dt: number) => void;
+  // Slow motion and hit-stop: at most one module owns the frame time.
+  frameTime?: FrameTime;
 }
 
 export type InstanceInspector = (rs: RunState, inst: Inst) => Record<string, Json>;

@@ -254,6 +254,8 @@ export interface CatalogueView {
   inspectors?: readonly ((rs: RunState, inst: Inst) => Record<string, Json>)[];
   // A module's camera step, in place of "Scroll to".
   camera?: (rs: RunState, dt: number) => void;
+  // Slow motion and global hit-stop: bends the real step; `frozen` stops the clock.
+  frameTime?: (rs: RunState, dtR: number) => { dtR: number; frozen: boolean };
 }
 
 // The parts of a definition the compiler and the layout check read.
