@@ -256,6 +256,8 @@ export interface CatalogueView {
   camera?: (rs: RunState, dt: number) => void;
   // Slow motion and global hit-stop: bends the real step; `frozen` stops the clock.
   frameTime?: (rs: RunState, dtR: number) => { dtR: number; frozen: boolean };
+  // System objects whose values a module supplies (`Touch`, `Pad`…`Pad4`, `CajaSenal`).
+  values?: ReadonlyMap<SystemObjectName, (rs: RunState, key: string) => number>;
 }
 
 // The parts of a definition the compiler and the layout check read.
