@@ -8,6 +8,7 @@ import {
   type ScreenDrawer, type SystemValue,
 } from './module';
 import type { SystemObjectName } from '../vyn';
+import type { InputStep } from './headless';
 import { PHASES, type CatalogueView, type ItemRun, type Phase, type RunState, type System } from './types';
 
 export interface Catalogue extends CatalogueView {
@@ -33,6 +34,7 @@ export function buildCatalogue(modules: readonly EngineModule[]): Catalogue {
   const moduleIds = new Set<string>();
   const inspectors: InstanceInspector[] = [];
   const overlays: ScreenDrawer[] = [];
+  const inputs: ((rs: RunState, step: InputStep) => void)[] = [];
   const values = new Map<SystemObjectName, SystemValue>();
   let camera: ((rs: RunState, dt: number) => void) | undefined;
   let frameTime: FrameTime | undefined;
@@ -71,6 +73,7 @@ export function buildCatalogue(modules: readonly EngineModule[]): Catalogue {
     for (const s of m.systems ?? []) systems[s.phase].push(s);
     if (m.inspect) inspectors.push(m.inspect);
     if (m.overlay) overlays.push(m.overlay);
+    if (m.input) inputs.push(m.input);
     if (m.camera) {
       if (camera) throw new Error(`módulo «${m.id}»: la cámara ya la lleva otro módulo`);
       camera = m.camera;
@@ -82,7 +85,7 @@ export function buildCatalogue(modules: readonly EngineModule[]): Catalogue {
   }
 
   return {
-    modules, definitions, owners, normaliseSteps, drawers, overlays, functions, systems, inspectors, values,
+    modules, definitions, owners, normaliseSteps, drawers, overlays, functions, systems, inspectors, values, inputs,
     ...(camera ? { camera } : {}),
     ...(frameTime ? { frameTime } : {}),
     condition: (id) => conditions.get(id) as ItemRun | undefined,

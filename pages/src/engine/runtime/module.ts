@@ -4,6 +4,7 @@
 // imported but not listed adds nothing to a game.
 import type { NormaliseStep } from '../doc';
 import type { SystemObjectName, VynContext, VynValue } from '../vyn';
+import type { InputStep } from './headless';
 import type { CItem, Inst, Json, Phase, RunState, Slot, SlotStore, Sol, System, World } from './types';
 
 export interface ParamDef {
@@ -117,6 +118,8 @@ export interface EngineModule {
   values?: Partial<Record<SystemObjectName, SystemValue>>;
   // Screen layers drawn over the game, in module order.
   overlay?: ScreenDrawer;
+  // Scripted input for headless runs (`run --input`): the module takes the fields it owns.
+  input?: (rs: RunState, step: InputStep) => void;
 }
 
 export type SystemValue = (rs: RunState, key: string) => number;
