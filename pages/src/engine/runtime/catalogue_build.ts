@@ -4,7 +4,8 @@
 import type { NormaliseStep } from '../doc';
 import {
   ACTION_CATEGORIES, CONDITION_CATEGORIES,
-  type ActionRun, type ConditionRun, type Definition, type EngineModule, type InstanceInspector, type ModuleFunction, type ObjectDrawer, type ScreenDrawer, type SystemValue,
+  type ActionRun, type ConditionRun, type Definition, type EngineModule, type FrameTime, type InstanceInspector, type ModuleFunction, type ObjectDrawer,
+  type ScreenDrawer, type SystemValue,
 } from './module';
 import type { SystemObjectName } from '../vyn';
 import type { InputStep } from './headless';
@@ -37,6 +38,7 @@ export function buildCatalogue(modules: readonly EngineModule[]): Catalogue {
   const inputs: ((rs: RunState, step: InputStep) => void)[] = [];
   const values = new Map<SystemObjectName, SystemValue>();
   let camera: ((rs: RunState, dt: number) => void) | undefined;
+  let frameTime: FrameTime | undefined;
   const claim = (table: Map<string, unknown>, key: string, what: string, owner: string) => {
     if (table.has(key)) throw new Error(`módulo «${owner}»: ${what} «${key}» ya está definido`);
   };
@@ -81,11 +83,16 @@ export function buildCatalogue(modules: readonly EngineModule[]): Catalogue {
       if (camera) throw new Error(`módulo «${m.id}»: la cámara ya la lleva otro módulo`);
       camera = m.camera;
     }
+    if (m.frameTime) {
+      if (frameTime) throw new Error(`módulo «${m.id}»: el tiempo del fotograma ya lo lleva otro módulo`);
+      frameTime = m.frameTime;
+    }
   }
 
   return {
     modules, definitions, owners, normaliseSteps, drawers, overlays, functions, systems, inspectors, values, inputs, shapes,
     ...(camera ? { camera } : {}),
+    ...(frameTime ? { frameTime } : {}),
     condition: (id) => conditions.get(id) as ItemRun | undefined,
     action: (id) => actions.get(id) as ItemRun | undefined,
     definition: (id) => definitions.get(id),

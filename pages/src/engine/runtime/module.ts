@@ -74,6 +74,10 @@ export interface DrawSurface {
   fillText(text: string, x: number, y: number, maxWidth?: number): void;
 }
 
+// How the frame's real time step is bent before it is scaled: slow motion returns a smaller
+// step; `frozen` (global hit-stop) keeps the game clock and every timed system still.
+export type FrameTime = (rs: RunState, dtR: number) => { dtR: number; frozen: boolean };
+
 // The part of the layout the camera shows around the layer's camera point (half sizes).
 export interface VisibleArea {
   x: number;
@@ -110,6 +114,8 @@ export interface EngineModule {
   // Replaces the "Scroll to" camera step (run after the events when not paused). At most one
   // module may own the camera.
   camera?: (rs: RunState, dt: number) => void;
+  // Slow motion and hit-stop: at most one module owns the frame time.
+  frameTime?: FrameTime;
   // Values of the system objects the module owns (`Touch.StickX`, `Pad2.LX`, `CajaSenal.V1` …),
   // by object; the key is the written property name as the language matched it.
   values?: Partial<Record<SystemObjectName, SystemValue>>;
