@@ -3,6 +3,7 @@
 // game, whatever else imports its files. Order matters: it is the order of the editor's pickers,
 // of the normalisation steps and of the systems within each frame-loop stage.
 import { BEHAVIOUR_MODULES } from './behaviours';
+import { audioModule } from './modules/audio';
 import { cameraModule } from './modules/camera';
 import { particlesModule } from './modules/particles';
 import { savesModule } from './modules/saves';
@@ -10,6 +11,6 @@ import { statesModule } from './modules/states';
 import { buildCatalogue, CORE_MODULES, type Catalogue, type EngineModule } from './runtime';
 
 // State machines come before the movement: their blocks are noted before the behaviours move.
-export const MODULES: readonly EngineModule[] = [...CORE_MODULES, particlesModule, statesModule, ...BEHAVIOUR_MODULES, cameraModule, savesModule];
+export const MODULES: readonly EngineModule[] = [...CORE_MODULES, particlesModule, statesModule, ...BEHAVIOUR_MODULES, cameraModule, savesModule, audioModule];
 
 export const catalogue: Catalogue = buildCatalogue(MODULES);

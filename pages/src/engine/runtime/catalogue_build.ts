@@ -4,7 +4,7 @@
 import type { NormaliseStep } from '../doc';
 import {
   ACTION_CATEGORIES, CONDITION_CATEGORIES,
-  type ActionRun, type ConditionRun, type Definition, type EngineModule, type InstanceInspector, type ModuleFunction, type ObjectDrawer,
+  type ActionRun, type ConditionRun, type Definition, type EngineModule, type GameReporter, type InstanceInspector, type ModuleFunction, type ObjectDrawer,
 } from './module';
 import { PHASES, type CatalogueView, type ItemRun, type Phase, type RunState, type System } from './types';
 
@@ -29,6 +29,7 @@ export function buildCatalogue(modules: readonly EngineModule[]): Catalogue {
   const systems = Object.fromEntries(PHASES.map((p) => [p, [] as System[]])) as Record<Phase, System[]>;
   const moduleIds = new Set<string>();
   const inspectors: InstanceInspector[] = [];
+  const reporters: GameReporter[] = [];
   let camera: ((rs: RunState, dt: number) => void) | undefined;
   const claim = (table: Map<string, unknown>, key: string, what: string, owner: string) => {
     if (table.has(key)) throw new Error(`módulo «${owner}»: ${what} «${key}» ya está definido`);
@@ -60,6 +61,7 @@ export function buildCatalogue(modules: readonly EngineModule[]): Catalogue {
     normaliseSteps.push(...(m.normalise ?? []));
     for (const s of m.systems ?? []) systems[s.phase].push(s);
     if (m.inspect) inspectors.push(m.inspect);
+    if (m.report) reporters.push(m.report);
     if (m.camera) {
       if (camera) throw new Error(`módulo «${m.id}»: la cámara ya la lleva otro módulo`);
       camera = m.camera;
@@ -67,7 +69,7 @@ export function buildCatalogue(modules: readonly EngineModule[]): Catalogue {
   }
 
   return {
-    modules, definitions, owners, normaliseSteps, drawers, functions, systems, inspectors,
+    modules, definitions, owners, normaliseSteps, drawers, functions, systems, inspectors, reporters,
     ...(camera ? { camera } : {}),
     condition: (id) => conditions.get(id) as ItemRun | undefined,
     action: (id) => actions.get(id) as ItemRun | undefined,

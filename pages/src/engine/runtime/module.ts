@@ -4,7 +4,7 @@
 // imported but not listed adds nothing to a game.
 import type { NormaliseStep } from '../doc';
 import type { VynContext, VynValue } from '../vyn';
-import type { CItem, Inst, Json, Phase, RunState, Slot, SlotStore, Sol, System, World } from './types';
+import type { CItem, Game, Inst, Json, Phase, RunState, Slot, SlotStore, Sol, System, World } from './types';
 
 export interface ParamDef {
   k: string; // key in the item's `p`
@@ -95,12 +95,15 @@ export interface EngineModule {
   draw?: Readonly<Record<string, ObjectDrawer>>;
   // Fields the module adds to an instance in headless dumps (`run --dump`): velocity, state …
   inspect?: InstanceInspector;
+  // Fields the module adds to the top level of headless dumps (`run`): the audio tracks …
+  report?: GameReporter;
   // Replaces the "Scroll to" camera step (run after the events when not paused). At most one
   // module may own the camera.
   camera?: (rs: RunState, dt: number) => void;
 }
 
 export type InstanceInspector = (rs: RunState, inst: Inst) => Record<string, Json>;
+export type GameReporter = (game: Game) => Record<string, Json>;
 
 // ---- definitions ------------------------------------------------------------------------------
 
