@@ -11,7 +11,9 @@ const EDITOR_MARKUP = /<!--@ED:markup-->[\s\S]*?<!--@\/ED:markup-->/;
 // A page that keeps its own source in `VSRC` must not hand a second copy to the game.
 const PAGE_SOURCE = /\bVSRC\s*=\s*(?:`(?:\\[\s\S]|[^`\\])*`|"(?:\\[\s\S]|[^"\\])*"|'(?:\\[\s\S]|[^'\\])*')/;
 // The update notice follows the page's main script and talks to the launcher: a game has no use for it.
-const UPDATE_NOTICE = /\s*<script id="vupd">[\s\S]*?<\/script>/;
+// Written so that this pattern's own text, which sits in the page script once the editor builds
+// games, does not match itself (it would cut the rest of the page script).
+const UPDATE_NOTICE = /\s*<script id=["']?vupd["']?>[\s\S]*?<\/script>/;
 const ICON = /<link\b[^>]*\brel=["']?icon["']?[^>]*>/i;
 
 // Stands where the editor markup was: while the document is still parsing, start-up code that
