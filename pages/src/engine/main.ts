@@ -5,7 +5,7 @@
 import './page_source';
 import './style.css';
 import { bootGame } from './game/boot';
-import { PAYLOAD_ID } from './game/build_page';
+import { PAYLOAD_ID } from './game/payload';
 import { pageParts } from './page_parts';
 
 function boot(): void {

@@ -2,7 +2,7 @@
 // a line break, then everything up to and including the page script (what follows it, like the
 // update notice, is not parsed yet). The editor cuts its game pages from this text, so they match
 // the page the user is running. Game pages keep nothing: they never build another game.
-import { PAYLOAD_ID } from './game/build_page';
+import { PAYLOAD_ID } from './game/payload';
 
 let source = '';
 

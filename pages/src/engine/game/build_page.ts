@@ -2,9 +2,10 @@
 // their marks and the project rides along as a JSON script element the page boots from.
 import type { Project } from '../doc';
 import { escapeHtml } from '../../common/escape';
-import { payloadText, type GameOptions } from './payload';
+import { PAYLOAD_ID, payloadText, type GameOptions } from './payload';
 
-export const PAYLOAD_ID = 'vyn-game';
+// Only the editor and the command line build pages, so this file stays out of game pages.
+export { PAYLOAD_ID };
 
 const EDITOR_MODULES = /\/\*@ED:([\w-]+)\*\/[\s\S]*?\/\*@\/ED:\1\*\//g;
 const EDITOR_MARKUP = /<!--@ED:markup-->[\s\S]*?<!--@\/ED:markup-->/;
