@@ -1,10 +1,20 @@
 // "Cargando recursos…": before a run starts, the layout's images that are not decoded yet load in
 // parallel behind an overlay with a progress bar; Esc cancels the start. Nothing is shown when
 // every image is ready.
-import { imageSettled, loadImage } from '../render';
+import { imageSettled, loadImage, tilesetOf } from '../render';
+import type { LayoutImages } from './layout_images';
 
-// An image that never settles (a tile set from a slow source) does not hold the start forever.
-const IMAGE_WAIT_MS = 4000;
+// A tile set that does not finish loading holds the start this long at most.
+const TILESET_WAIT_MS = 4000;
+
+const tilesetSettled = (src: string) => tilesetOf({ x: 0, y: 0, tsImg: src }) !== null;
+
+function loadTileset(src: string): Promise<void> {
+  const wait = new Promise<void>((resolve) => {
+    if (tilesetOf({ x: 0, y: 0, tsImg: src }, resolve) !== null) resolve();
+  });
+  return Promise.race([wait, new Promise<void>((r) => setTimeout(r, TILESET_WAIT_MS))]);
+}
 
 let showing: string | null = null;
 
@@ -15,8 +25,11 @@ export const loadingFor = (key: string) => showing === key;
  * Resolves true when the run may start (everything ready, loaded or failed) and false when the
  * user cancelled with Esc, or when this start is already waiting.
  */
-export function loadResources(sources: string[], key: string, host: HTMLElement = document.body): Promise<boolean> {
-  const pending = sources.filter((s) => !imageSettled(s));
+export function loadResources(sources: LayoutImages, key: string, host: HTMLElement = document.body): Promise<boolean> {
+  const pending = [
+    ...sources.images.filter((s) => !imageSettled(s)).map((s) => () => loadImage(s)),
+    ...sources.tilesets.filter((s) => !tilesetSettled(s)).map((s) => () => loadTileset(s)),
+  ];
   if (!pending.length) return Promise.resolve(true);
   if (showing === key) return Promise.resolve(false);
   showing = key;
@@ -54,7 +67,7 @@ export function loadResources(sources: string[], key: string, host: HTMLElement 
       finish(false);
     };
     window.addEventListener('keydown', onKey, true);
-    const one = (src: string) => Promise.race([loadImage(src), new Promise<void>((r) => setTimeout(r, IMAGE_WAIT_MS))]).then(() => {
+    const one = (load: () => Promise<void>) => load().then(() => {
       done++;
       paint();
     });

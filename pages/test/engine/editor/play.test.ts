@@ -177,7 +177,7 @@ describe('debug mode', () => {
 });
 
 describe('images a layout waits for', () => {
-  it('takes the images of its objects, of the objects they look like and of its global objects, never sprite-editor layers', () => {
+  it('takes the images of its objects, of the objects they look like and of its global objects, tile sets apart, never sprite-editor layers', () => {
     const p = twoLayouts();
     const img = (n: string) => `data:image/png;base64,${n}`;
     const [a, b] = p.layouts;
@@ -189,7 +189,10 @@ describe('images a layout waits for', () => {
     b.objects.push(look, global, other);
     a.objects.push({ ...structuredClone(a.objects[1]), id: 600, tp: 500 } as typeof a.objects[number]);
     a.gs = [501];
-    expect(layoutImages(p, a.id).sort()).toEqual([img('global'), img('look'), img('own')]);
-    expect(layoutImages(p, 4242)).toEqual([]);
+    a.objects.push({ ...structuredClone(a.objects[1]), id: 601, type: 'tilemap', tsImg: img('tiles') } as typeof a.objects[number]);
+    const found = layoutImages(p, a.id);
+    expect(found.images.sort()).toEqual([img('global'), img('look'), img('own')]);
+    expect(found.tilesets).toEqual([img('tiles')]);
+    expect(layoutImages(p, 4242)).toEqual({ images: [], tilesets: [] });
   });
 });
