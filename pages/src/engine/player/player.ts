@@ -2,6 +2,7 @@
 // frame-rate cap and time-step clamp, drawing and the HUD line.
 import type { Project } from '../doc';
 import { useSaveBackend } from '../modules/saves';
+import { DeviceFeed, listenTouches } from './devices';
 import { drawRun, viewScale } from '../render';
 import {
   doubleClick, frameCap, keyDown, keyUp, MAX_DT, mouseDown, mouseUp, pointerMove, skipFrame, startGame, tick, VIEW_H, VIEW_W, wheel,
@@ -56,6 +57,7 @@ export class Player {
   private stopped = false;
   private frames: number[] = [];
   private readonly off: (() => void)[] = [];
+  private readonly devices = new DeviceFeed();
 
   constructor(project: Project, private readonly opts: PlayerOptions) {
     // Save slots go to the page's local storage; without it (blocked by the browser) they live
@@ -129,6 +131,7 @@ export class Player {
     });
     this.on(window, 'mouseup', (e) => mouseUp(this.game.rs, e.button));
     this.on(c, 'dblclick', () => doubleClick(this.game.rs));
+    listenTouches(c, () => this.game.rs, (e) => this.toView(e), (type, fn) => this.on(c, type, fn));
     this.on(c, 'contextmenu', (e) => e.preventDefault());
     this.on(c, 'wheel', (e) => {
       e.preventDefault();
@@ -149,6 +152,7 @@ export class Player {
     const dt = debug ? this.debugDt(debug, dtR) : dtR;
     const t0 = performance.now();
     const before = this.game.rs;
+    this.devices.poll(before, now);
     // A layout change ends the frame: the new layout is drawn after its first tick.
     if (dt !== null && tick(this.game, dt, now) !== before) return;
     const t1 = performance.now();
