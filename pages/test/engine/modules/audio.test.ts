@@ -274,6 +274,14 @@ describe('bad sounds and stops while decoding', () => {
     expect([r.g('n'), track(r, 'Música').voices.length]).toEqual([10, 0]);
   });
 
+  it('the layout check knows the synthetic sounds and the tracks a project without tracks gets', () => {
+    const r = game([onStart(play('syn:coin', 1), play(77, 5), play(51, 99), a('pause', { trk: 0 }))], { tracks: null });
+    expect(r.game.validation).toEqual([
+      'Eventos · Layout 1 · evento 1 · Reproducir audio en pista: «Sonido»: el sonido ya no existe',
+      'Eventos · Layout 1 · evento 1 · Reproducir audio en pista: «Pista»: la pista ya no existe',
+    ]);
+  });
+
   it('a sound id that does not exist plays nothing', () => {
     const r = game([onStart(play(999, 70))]).step(1);
     expect(track(r, 'Música').voices).toEqual([]);
