@@ -37,7 +37,7 @@ describe('Sinusoidal', () => {
     expect(the(q, 'Cosa').x).toBeCloseTo(500, 6);
     expect(q.summary.warnings).toEqual([]);
     expect(the(q, 'Cosa').y).toBeCloseTo(400 + 30, 1);
-    expect(q.rs.instances[0].bhv[0].p).toMatchObject({ prop: 1, mag: 30 });
+    expect(the(q, 'Cosa').bhv[0].p).toMatchObject({ prop: 1, mag: 30 });
   });
 });
 
@@ -49,7 +49,7 @@ describe('Rotar', () => {
     const q = one([bhv('rotate', { speed: 90, acc: 60 })]);
     q.step(60);
     expect(the(q, 'Cosa').rot).toBeCloseTo(120.5, 6);
-    expect(q.rs.instances[0].bhv[0].p.speed).toBeCloseTo(150, 6);
+    expect(the(q, 'Cosa').bhv[0].p.speed).toBeCloseTo(150, 6);
     const s = one([bhv('rotate', { speed: 90 })], [
       ev([c('rtSpinning', {}, 1)], [a('addVar', { var: 1, value: '1' })]),
       ev([c('cmpExpr', { a: 'Cosa.Rotate.Speed', op: '=', b: '90' })], [a('rtSpeed', { speed: '0' }, 1)]),

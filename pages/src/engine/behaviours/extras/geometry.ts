@@ -11,11 +11,11 @@ export function angleDiff(a: number, b: number): number {
   return d;
 }
 
-// Turns `from` towards `to` by at most `step` degrees (any amount when step ≤ 0 is not allowed:
-// callers pass Infinity for an instant turn).
+// Turns `from` towards `to` by at most `step` degrees (Infinity: at once); reaching it gives `to`
+// itself, so an instant turn reads the same angle as the direction.
 export function turnTowards(from: number, to: number, step: number): number {
   const d = angleDiff(from, to);
-  if (Math.abs(d) <= step) return from + d;
+  if (Math.abs(d) <= step) return to;
   return from + Math.sign(d) * step;
 }
 

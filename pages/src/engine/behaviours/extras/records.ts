@@ -12,7 +12,7 @@ export interface Rec<S> {
   pSrc: unknown; // the parameter object and version (`_pv`) `p` was read from
   pv: unknown;
   st: S;
-  ev: Map<string, number>; // event name -> tick it was raised in
+  ev: Map<string, [number, number]>; // event name -> the last two ticks it was raised in
 }
 
 export interface StepContext {
@@ -61,13 +61,22 @@ export function recOf<S>(rs: RunState, kind: ExtraKind<S>, inst: Inst, enabled =
 }
 
 // One-tick events: raised during tick N (by the step or by an action), seen by the events of
-// tick N + 1 only, the way input flags are.
+// tick N + 1 only, the way input flags are. The tick before the last is kept too, so raising an
+// event again early in tick N + 1 does not hide it from the events after.
 export function raise(rs: RunState, rec: Rec<unknown>, name: string): void {
-  rec.ev.set(name, rs.clock.tick);
+  const t = rs.clock.tick;
+  const e = rec.ev.get(name);
+  if (!e) rec.ev.set(name, [t, -2]);
+  else if (e[0] !== t) {
+    e[1] = e[0];
+    e[0] = t;
+  }
 }
 
 export function fired(rs: RunState, rec: Rec<unknown>, name: string): boolean {
-  return rec.ev.get(name) === rs.clock.tick - 1;
+  const e = rec.ev.get(name);
+  const want = rs.clock.tick - 1;
+  return !!e && (e[0] === want || e[1] === want);
 }
 
 // Changes a parameter of the copy (actions); the step reads it again on its next run.

@@ -1,6 +1,6 @@
 // What blocks the extra behaviours: the solids of the last movement step, or the live instances
 // of chosen object types.
-import type { Inst, RunState } from '../../runtime';
+import { slot, slotOf, type Inst, type Json, type RunState } from '../../runtime';
 import { fillBox, solidIndex } from '../movement';
 import { overlaps, proxy, type Box, type Proxy } from '../resolver';
 
@@ -30,12 +30,37 @@ export function slide(rs: RunState, inst: Inst, dx: number, dy: number): { bx: b
   return { bx, by };
 }
 
-// Boxes of the obstacles: the solids when `types` is empty, else the live instances of those
+// The solid boxes of live instances on enabled layers, gathered at most once per tick and again
+// when instances come or go (actions may ask before the movement step has run this tick).
+interface SolidCache {
+  tick: number;
+  version: number;
+  deaths: number;
+  boxes: Proxy[];
+}
+const SOLIDS = slot<SolidCache>(() => ({ tick: -1, version: -1, deaths: -1, boxes: [] }));
+
+function solidBoxes(rs: RunState): Proxy[] {
+  const c = slotOf(rs, SOLIDS);
+  if (c.tick === rs.clock.tick && c.version === rs.version && c.deaths === rs.deaths) return c.boxes;
+  const off = new Set(rs.layers.filter((l) => !l.enabled).map((l) => l.id));
+  const boxes: Proxy[] = [];
+  for (const inst of rs.instances) {
+    if (inst.dead || inst.gone || off.has(inst.layer) || !Array.isArray(inst.bhv)) continue;
+    if (!inst.bhv.some((b: Json) => b && b.t === 'solid' && b.on !== false)) continue;
+    const p = proxy(0, 0, 0, 0, { owner: inst });
+    if (fillBox(inst, p, false) && p.w > 0 && p.h > 0) boxes.push(p);
+  }
+  Object.assign(c, { tick: rs.clock.tick, version: rs.version, deaths: rs.deaths, boxes });
+  return boxes;
+}
+
+// Boxes of the obstacles: the solids when `types` is null, else the live instances of those
 // types (never `self`).
-export function obstacleBoxes(rs: RunState, types: readonly string[], self: Inst | null): Box[] {
+export function obstacleBoxes(rs: RunState, types: readonly string[] | null, self: Inst | null): Box[] {
   const out: Box[] = [];
-  if (!types.length) {
-    for (const s of solidIndex(rs).items) if (s.owner !== self) out.push(s);
+  if (!types) {
+    for (const s of solidBoxes(rs)) if (s.owner !== self) out.push(s);
     return out;
   }
   const w = rs.world;

@@ -38,6 +38,11 @@ export function extrasStep(rs: RunState, kinds: ReadonlyMap<string, ExtraKind<un
   }
 }
 
+// One kind on its own pass (after the others have moved: pins follow their hosts of this tick).
+export function stepKind<S>(rs: RunState, kind: ExtraKind<S>, dt: number): void {
+  extrasStep(rs, new Map([[kind.type.key, kind as unknown as ExtraKind<unknown>]]), dt);
+}
+
 export function extrasModule(kinds: readonly ExtraKind<unknown>[]): EngineModule {
   const byKey = new Map(kinds.map((k) => [k.type.key, k]));
   return {
