@@ -5,18 +5,10 @@ import { doubleClick, keyDown, keyUp, mouseDown, mouseUp, pointerMove, wheel } f
 import { startGame } from './start';
 import { layoutById } from './state';
 import { tick } from './step';
-import type { CatalogueView, Game, Inst, Json } from './types';
+import type { CatalogueView, Game, InputStep, Inst, Json } from './types';
 
-export interface InputStep {
-  tick: number;
-  down?: string[];
-  up?: string[];
-  mouse?: { x: number; y: number };
-  mdown?: number[];
-  mup?: number[];
-  dbl?: boolean;
-  wheel?: number;
-}
+// The step shape lives with the runtime's shared types (module.ts and types.ts read it too).
+export type { InputStep } from './types';
 
 export interface HeadlessOptions {
   catalogue: CatalogueView;
@@ -64,6 +56,7 @@ export function applyInput(game: Game, step: InputStep): void {
   for (const b of step.mup ?? []) mouseUp(rs, Number(b));
   if (step.dbl) doubleClick(rs);
   if (step.wheel) wheel(rs, Number(step.wheel));
+  for (const feed of game.catalogue.inputs ?? []) feed(rs, step);
 }
 
 const round = (v: unknown): number => Math.round((Number(v) || 0) * 1000) / 1000;
