@@ -1,5 +1,6 @@
 // The step of the extra behaviours: once per unpaused tick after the movement behaviours, every
-// enabled copy of live instances on enabled layers, in scene order. A copy whose step throws is
+// enabled copy of live instances on enabled layers, in scene order (a global hit-stop makes the
+// step 0, so nothing moves). A copy whose step throws is
 // reported once per behaviour and message and the others go on.
 import { warn, type EngineModule, type Inst, type Json, type RunState } from '../../runtime';
 import { reportOnce } from '../movement';
@@ -33,7 +34,8 @@ export function extrasStep(rs: RunState, kinds: ReadonlyMap<string, ExtraKind<un
   for (let i = 0; i < n; i++) {
     const inst = list[i];
     if (!inst || inst.dead || inst.gone || !Array.isArray(inst.bhv) || inst.bhv.length === 0) continue;
-    if (off && off.has(inst.layer)) continue;
+    // Instances in their own hit-stop (`_hs` seconds left) stand still with their behaviours.
+    if ((off && off.has(inst.layer)) || Number(inst._hs) > 0) continue;
     stepInstance(ctx, kinds, inst, dt);
   }
 }
