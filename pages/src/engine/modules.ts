@@ -5,6 +5,7 @@
 import { BEHAVIOUR_MODULES } from './behaviours';
 import { cameraModule } from './modules/camera';
 import { hitstopModule } from './modules/hitstop';
+import { menusModule } from './modules/menus';
 import { particlesModule } from './modules/particles';
 import { savesModule } from './modules/saves';
 import { statesModule } from './modules/states';
@@ -13,6 +14,6 @@ import { buildCatalogue, CORE_MODULES, type Catalogue, type EngineModule } from 
 
 // State machines come before the movement: their blocks are noted before the behaviours move;
 // tweens run after the movement, so a tween has the last word on what it moves.
-export const MODULES: readonly EngineModule[] = [...CORE_MODULES, particlesModule, statesModule, ...BEHAVIOUR_MODULES, tweensModule, hitstopModule, cameraModule, savesModule];
+export const MODULES: readonly EngineModule[] = [...CORE_MODULES, particlesModule, statesModule, ...BEHAVIOUR_MODULES, tweensModule, hitstopModule, cameraModule, savesModule, menusModule];
 
 export const catalogue: Catalogue = buildCatalogue(MODULES);
