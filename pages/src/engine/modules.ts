@@ -5,6 +5,7 @@
 import { BEHAVIOUR_MODULES } from './behaviours';
 import { cameraModule } from './modules/camera';
 import { hitstopModule } from './modules/hitstop';
+import { dialoguesModule } from './modules/dialogues';
 import { menusModule } from './modules/menus';
 import { particlesModule } from './modules/particles';
 import { savesModule } from './modules/saves';
@@ -14,6 +15,6 @@ import { buildCatalogue, CORE_MODULES, type Catalogue, type EngineModule } from 
 
 // State machines come before the movement: their blocks are noted before the behaviours move;
 // tweens run after the movement, so a tween has the last word on what it moves.
-export const MODULES: readonly EngineModule[] = [...CORE_MODULES, particlesModule, statesModule, ...BEHAVIOUR_MODULES, tweensModule, hitstopModule, cameraModule, savesModule, menusModule];
+export const MODULES: readonly EngineModule[] = [...CORE_MODULES, particlesModule, statesModule, ...BEHAVIOUR_MODULES, tweensModule, hitstopModule, cameraModule, savesModule, menusModule, dialoguesModule];
 
 export const catalogue: Catalogue = buildCatalogue(MODULES);
