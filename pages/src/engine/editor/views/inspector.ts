@@ -7,6 +7,8 @@ import { renameType } from '../model/objects';
 import { selectedObjects } from '../model/selection';
 import type { Session } from '../model/session';
 import { clear, h } from './dom';
+import { trackList } from './track_list';
+import { tilemapFields } from './tileset/panel';
 
 type Rec = Record<string, unknown>;
 
@@ -52,6 +54,7 @@ export class Inspector {
       textField('Descripción', String(doc.desc ?? ''), (v) => this.set(d, 'desc', v)),
       numberField('FPS máximo (0 = pantalla)', Number(doc.fps ?? 0), (v) => this.set(d, 'fps', Math.max(0, Math.min(1000, Math.round(v))))),
       checkField('Mostrar FPS', doc.showFps !== false, (v) => this.set(d, 'showFps', v)),
+      trackList(this.s),
     ];
   }
 
@@ -102,6 +105,7 @@ export class Inspector {
       case 'textbox': return [text('Texto', 'text'), num('Tamaño', 'size'), colour('Color del texto', 'tcolor'), colour('Color del borde', 'bcolor'), num('Borde', 'bw'), num('Radio', 'rad'), num('Margen', 'pad')];
       case 'button': return [text('Texto', 'text'), num('Tamaño', 'size'), colour('Color 2', 'color2'), colour('Color del texto', 'tcolor'), num('Radio', 'rad')];
       case 'bar': return [num('Valor', 'bval'), num('Máximo', 'bmax'), colour('Color 2', 'color2')];
+      case 'tilemap': return tilemapFields(this.s, o, () => this.render());
       default: return [];
     }
   }
