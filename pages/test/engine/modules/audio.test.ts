@@ -282,6 +282,24 @@ describe('bad sounds and stops while decoding', () => {
     ]);
   });
 
+  it('while the browser keeps audio locked, one-shot sounds are skipped and looping ones start', () => {
+    let r: Runner | null = null;
+    let open = false;
+    const silent = new SilentGraph(() => (r ? r.game.nowMs / 1000 : 0));
+    const g: AudioGraph = Object.assign(Object.create(silent), {
+      running: () => open,
+      createGain: silent.createGain, createStereoPanner: silent.createStereoPanner,
+      createBufferSource: silent.createBufferSource, createOscillator: silent.createOscillator,
+    });
+    useAudioGraph(() => g);
+    r = game([ev([c('keyHit', { key: 'KeyA' })], [play('syn:coin', 71), play(50, 70, { loop: 1 })])]);
+    r.step(1, { down: ['KeyA'] });
+    expect([track(r, 'Música').voices.length, audio(r).tracks.some((t: J) => t.name === 'Efectos')]).toEqual([1, false]);
+    open = true;
+    r.step(1, { up: ['KeyA'] }).step(1, { down: ['KeyA'] });
+    expect([track(r, 'Música').voices.length, track(r, 'Efectos').voices.length]).toEqual([2, 1]);
+  });
+
   it('a sound id that does not exist plays nothing', () => {
     const r = game([onStart(play(999, 70))]).step(1);
     expect(track(r, 'Música').voices).toEqual([]);
