@@ -4,12 +4,13 @@
 // of the normalisation steps and of the systems within each frame-loop stage.
 import { BEHAVIOUR_MODULES } from './behaviours';
 import { cameraModule } from './modules/camera';
+import { lightingModule } from './modules/lighting';
 import { particlesModule } from './modules/particles';
 import { savesModule } from './modules/saves';
 import { statesModule } from './modules/states';
 import { buildCatalogue, CORE_MODULES, type Catalogue, type EngineModule } from './runtime';
 
 // State machines come before the movement: their blocks are noted before the behaviours move.
-export const MODULES: readonly EngineModule[] = [...CORE_MODULES, particlesModule, statesModule, ...BEHAVIOUR_MODULES, cameraModule, savesModule];
+export const MODULES: readonly EngineModule[] = [...CORE_MODULES, particlesModule, statesModule, ...BEHAVIOUR_MODULES, cameraModule, lightingModule, savesModule];
 
 export const catalogue: Catalogue = buildCatalogue(MODULES);

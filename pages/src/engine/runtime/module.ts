@@ -106,11 +106,11 @@ export type InstanceInspector = (rs: RunState, inst: Inst) => Record<string, Jso
 
 export const CONDITION_CATEGORIES = [
   'Entrada', 'Interacción', 'Movimiento', 'Visibilidad', 'Ciclo de vida', 'Variables', 'Audio',
-  'Tiempo y azar', 'Pausa', 'Layers', 'General', 'Selección de instancias',
+  'Tiempo y azar', 'Pausa', 'Layers', 'General', 'Selección de instancias', 'Luces y sombras',
 ];
 export const ACTION_CATEGORIES = [
   'Animación', 'Variables', 'Movimiento', 'Tamaño y rotación', 'Visibilidad',
-  'Comportamiento (behaviors)', 'Audio', 'Tiempo y azar', 'Pausa', 'Layers', 'Cámara', 'General',
+  'Comportamiento (behaviors)', 'Audio', 'Tiempo y azar', 'Pausa', 'Layers', 'Cámara', 'Luces y sombras', 'General',
 ];
 
 export type DefInput = Omit<Definition, 'c' | 'ic' | 'ps'> & { ic?: string; ps?: ParamDef[] };

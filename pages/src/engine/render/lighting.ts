@@ -1,0 +1,265 @@
+// The lighting pass on a canvas: the light map (darkness plus lights, multiplied over the scene
+// drawn so far), the glows added on top, and self-lit objects drawn again. Everything about
+// *which* lights, where and how strong comes from the lighting module's frame; this file only
+// paints it. Lights are drawn in their layer's coordinates through that layer's transform.
+import {
+  baseColour, CONE_WEDGES, gradientStops, lightingFrame, planLighting, settingsOf,
+  type LayerCam, type LightingPlan, type LitLight, type Polygon, type TileRects,
+} from '../modules/lighting';
+import type { Catalogue, Inst, LayerView, RunState } from '../runtime';
+
+export interface LayerPlace {
+  lv: LayerView;
+  index: number; // in rs.layers
+  matrix: DOMMatrix; // layer coordinates → canvas pixels
+  cam: LayerCam;
+}
+
+// Draws an object again on its layer with the given layer opacity (the scene drawing's own).
+export type Redraw = (inst: Inst, place: LayerPlace, layerAlpha: number) => void;
+
+// The pass exists only for games whose catalogue lists the lighting module.
+export function lightingPlan(rs: RunState, catalogue: Catalogue): LightingPlan | null {
+  if (!catalogue.modules.some((m) => m.id === 'lighting')) return null;
+  try {
+    return planLighting(rs);
+  } catch {
+    return null;
+  }
+}
+
+type Ctx = CanvasRenderingContext2D;
+type Canvas = HTMLCanvasElement;
+
+function canvas(w: number, h: number): Canvas {
+  const c = document.createElement('canvas');
+  c.width = w;
+  c.height = h;
+  return c;
+}
+
+// ---- the light's shape ------------------------------------------------------------------------
+
+const SPRITES = new Map<string, Canvas>();
+const SPRITE = 128;
+const MAX_SPRITES = 200;
+
+function rgba(hex: string, a: number): string {
+  const n = parseInt(hex.slice(1), 16);
+  return `rgba(${(n >> 16) & 255},${(n >> 8) & 255},${n & 255},${a})`;
+}
+
+function fillGradient(ctx: Ctx, x: number, y: number, r: number, colour: string, soft: number): CanvasGradient {
+  const g = ctx.createRadialGradient(x, y, 0, x, y, r);
+  for (const [at, a] of gradientStops(soft)) g.addColorStop(Math.min(1, Math.max(0, at)), rgba(colour, a));
+  return g;
+}
+
+// The round-light sprite of a colour and softness, made once (at most 200 kept).
+function sprite(colour: string, soft: number): Canvas {
+  const key = colour + '|' + Math.round(soft * 100);
+  let c = SPRITES.get(key);
+  if (c) return c;
+  if (SPRITES.size >= MAX_SPRITES) SPRITES.clear();
+  c = canvas(SPRITE, SPRITE);
+  const g = c.getContext('2d');
+  if (g) {
+    g.fillStyle = fillGradient(g, SPRITE / 2, SPRITE / 2, SPRITE / 2, colour, soft);
+    g.fillRect(0, 0, SPRITE, SPRITE);
+  }
+  SPRITES.set(key, c);
+  return c;
+}
+
+// The light at alpha a (above 1: drawn a second time with a − 1), radius r, into ctx in the
+// light's layer coordinates.
+function drawShape(ctx: Ctx, l: LitLight, r: number, a: number): void {
+  if (!(r > 0) || !(a > 0)) return;
+  ctx.save();
+  if (l.cone >= 360) {
+    const img = sprite(l.colour, l.soft);
+    for (let left = a; left > 0; left -= 1) {
+      ctx.globalAlpha = Math.min(1, left);
+      ctx.drawImage(img, l.x - r, l.y - r, 2 * r, 2 * r);
+      if (left <= 1) break;
+    }
+  } else {
+    ctx.fillStyle = fillGradient(ctx, l.x, l.y, r, l.colour, l.soft);
+    const span = (l.cone * Math.PI) / 180;
+    for (const [share, wa] of CONE_WEDGES) {
+      ctx.globalAlpha = Math.min(1, a * wa);
+      ctx.beginPath();
+      ctx.moveTo(l.x, l.y);
+      ctx.arc(l.x, l.y, r, l.dir - (span * share) / 2, l.dir + (span * share) / 2);
+      ctx.closePath();
+      ctx.fill();
+    }
+  }
+  ctx.restore();
+}
+
+// ---- shadows --------------------------------------------------------------------------------
+
+function tracePolygon(ctx: Ctx, p: Polygon): void {
+  ctx.beginPath();
+  for (let i = 0; i + 1 < p.length; i += 2) (i === 0 ? ctx.moveTo(p[i], p[i + 1]) : ctx.lineTo(p[i], p[i + 1]));
+  ctx.closePath();
+}
+
+interface Mask {
+  c: Canvas;
+  x: number; // layer coordinates of its top-left corner
+  y: number;
+  size: number; // in layer pixels
+}
+const MASKS = new WeakMap<object, Mask>();
+
+// The soft-shadow mask of a light: for each of the 8 samples, the intersection of the groups'
+// polygons filled at 1/8. Made once per shadow shape (the module reuses shapes while nothing
+// near the light changes).
+function softMask(l: LitLight, polys: Polygon[][]): Mask {
+  const hit = MASKS.get(polys);
+  if (hit) return hit;
+  const cx = Math.round(l.x), cy = Math.round(l.y), rr = Math.round(l.r);
+  const size = 2 * (rr + 4);
+  const px = Math.max(8, Math.min(1024, Math.round(size * (l.cone >= 360 ? 0.5 : 1))));
+  const c = canvas(px, px);
+  const g = c.getContext('2d');
+  const m = { c, x: cx - rr - 4, y: cy - rr - 4, size };
+  if (g) {
+    const k = px / size;
+    g.setTransform(k, 0, 0, k, -m.x * k, -m.y * k);
+    g.fillStyle = '#fff';
+    g.globalAlpha = 1 / 8;
+    for (const sample of polys) {
+      g.save();
+      for (const p of sample) {
+        tracePolygon(g, p);
+        g.clip();
+      }
+      g.fillRect(m.x, m.y, size, size);
+      g.restore();
+    }
+  }
+  MASKS.set(polys, m);
+  return m;
+}
+
+let scratch: Canvas | null = null;
+
+// The light kept to its shadow shape: clipped to the polygon (hard), or drawn into a buffer,
+// kept only where the soft mask is, and that buffer drawn (soft).
+function drawLight(ctx: Ctx, l: LitLight, r: number, a: number): void {
+  const s = l.shape;
+  if (!s) return drawShape(ctx, l, r, a);
+  if ('hard' in s) {
+    ctx.save();
+    tracePolygon(ctx, s.hard);
+    ctx.clip();
+    drawShape(ctx, l, r, a);
+    ctx.restore();
+    return;
+  }
+  const m = softMask(l, s.soft);
+  const px = m.c.width;
+  if (!scratch) scratch = canvas(px, px);
+  if (scratch.width < px || scratch.height < px) [scratch.width, scratch.height] = [Math.max(px, scratch.width), Math.max(px, scratch.height)];
+  const b = scratch.getContext('2d');
+  if (!b) return;
+  b.setTransform(1, 0, 0, 1, 0, 0);
+  b.globalCompositeOperation = 'source-over';
+  b.globalAlpha = 1;
+  b.clearRect(0, 0, scratch.width, scratch.height);
+  const k = px / m.size;
+  b.setTransform(k, 0, 0, k, -m.x * k, -m.y * k);
+  drawShape(b, l, r, Math.min(1, a));
+  // Kept only where the mask is, in proportion to its cover.
+  b.setTransform(1, 0, 0, 1, 0, 0);
+  b.globalCompositeOperation = 'destination-in';
+  b.globalAlpha = 1;
+  b.drawImage(m.c, 0, 0);
+  b.globalCompositeOperation = 'source-over';
+  ctx.save();
+  for (let left = a; left > 0; left -= 1) {
+    ctx.globalAlpha = Math.min(1, left);
+    ctx.drawImage(scratch, 0, 0, px, px, m.x, m.y, m.size, m.size);
+    if (left <= 1) break;
+  }
+  ctx.restore();
+}
+
+// ---- the pass -------------------------------------------------------------------------------
+
+let lightMap: Canvas | null = null;
+
+function lightMapFor(w: number, h: number): Canvas {
+  if (!lightMap) lightMap = canvas(w, h);
+  if (lightMap.width !== w || lightMap.height !== h) [lightMap.width, lightMap.height] = [w, h];
+  return lightMap;
+}
+
+function placeOf(places: ReadonlyMap<number, LayerPlace>, l: LitLight): LayerPlace | undefined {
+  return places.get(l.layer);
+}
+
+function selfLit(inst: Inst): number | null {
+  if (!Array.isArray(inst.bhv)) return null;
+  for (const b of inst.bhv) {
+    if (b && b.t === 'bright' && b.on !== false) {
+      const v = Number(b.p?.lvl ?? 100);
+      return Number.isFinite(v) ? Math.min(100, Math.max(0, v)) : 100;
+    }
+  }
+  return null;
+}
+
+export function runLighting(ctx: Ctx, rs: RunState, plan: LightingPlan, places: ReadonlyMap<number, LayerPlace>, redraw: Redraw, tileRects?: TileRects): void {
+  const cams = new Map([...places].map(([id, p]) => [id, p.cam]));
+  const frame = lightingFrame(rs, plan, cams, tileRects);
+  const cv = ctx.canvas;
+  ctx.save();
+  if (plan.dark) {
+    const res = (settingsOf(rs)?.res ?? 60) / 100;
+    const w = Math.max(2, Math.round(cv.width * res)), h = Math.max(2, Math.round(cv.height * res));
+    const lm = lightMapFor(w, h);
+    const g = lm.getContext('2d');
+    if (g) {
+      g.setTransform(1, 0, 0, 1, 0, 0);
+      g.globalCompositeOperation = 'source-over';
+      g.globalAlpha = 1;
+      const [r, gg, b] = baseColour(frame.col, frame.lvl);
+      g.fillStyle = `rgb(${r},${gg},${b})`;
+      g.fillRect(0, 0, w, h);
+      g.globalCompositeOperation = 'lighter';
+      const scale = new DOMMatrix().scale(w / cv.width, h / cv.height);
+      for (const l of frame.lights) {
+        const place = placeOf(places, l);
+        if (l.mode === 1 || !place) continue;
+        g.setTransform(scale.multiply(place.matrix));
+        drawLight(g, l, l.r, l.k);
+      }
+      ctx.setTransform(1, 0, 0, 1, 0, 0);
+      ctx.globalCompositeOperation = 'multiply';
+      ctx.globalAlpha = 1;
+      ctx.imageSmoothingEnabled = true;
+      ctx.drawImage(lm, 0, 0, w, h, 0, 0, cv.width, cv.height);
+    }
+  }
+  ctx.globalCompositeOperation = 'lighter';
+  for (const l of frame.lights) {
+    const place = placeOf(places, l);
+    if (l.mode === 0 || !place) continue;
+    const f = l.mode === 1 ? 1 : 0.8;
+    ctx.setTransform(place.matrix);
+    drawLight(ctx, l, l.r * f, l.k * (l.glow / 100) * f);
+  }
+  ctx.restore();
+  if (!plan.dark) return;
+  for (const place of places.values()) {
+    if (place.index >= plan.first) continue;
+    for (const inst of place.lv.objects) {
+      const lvl = selfLit(inst);
+      if (lvl !== null && lvl > 0) redraw(inst, place, place.lv.alpha * (lvl / 100));
+    }
+  }
+}
