@@ -153,7 +153,23 @@ export function drawRun(canvas: HTMLCanvasElement, rs: RunState, catalogue: Cata
     ctx.fillStyle = '#000';
     ctx.fillRect(-VIEW_W / 2, -VIEW_H / 2, VIEW_W, VIEW_H);
   }
+  drawOverlays(ctx, base, rs, catalogue);
   ctx.globalAlpha = 1;
+}
+
+// The modules' screen layers, each from a clean state so one cannot leak its settings into the next.
+function drawOverlays(ctx: CanvasRenderingContext2D, base: DOMMatrix, rs: RunState, catalogue: Catalogue): void {
+  for (const draw of catalogue.overlays) {
+    ctx.save();
+    ctx.setTransform(base);
+    ctx.translate(-VIEW_W / 2, -VIEW_H / 2);
+    ctx.globalAlpha = 1;
+    try {
+      draw(ctx, rs);
+    } finally {
+      ctx.restore();
+    }
+  }
 }
 
 // Where each shown layer sits on the canvas: its transform and the area its camera shows.
