@@ -1,7 +1,8 @@
 // A dark layout lit by one light in Chromium: the lit area is brighter than the darkness, the
 // region behind a shadow caster is darker than the lit region at the same distance, a self-lit
-// object keeps its colour and a fixed HUD layer on top is not darkened.
-import { test } from 'node:test';
+// object keeps its colour and a fixed HUD layer on top is not darkened. The inspector's lighting
+// boxes edit the layout's darkness and an object's light. One browser for the file.
+import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdir, writeFile } from 'node:fs/promises';
 import path from 'node:path';
@@ -28,23 +29,38 @@ const level = {
   seed: 3,
 };
 
+let browser;
+before(async () => {
+  browser = await launchBrowser();
+});
+after(async () => {
+  await browser?.close();
+});
+
+const shots = process.env.VORAN_E2E_SHOTS; // set to a folder to keep the screenshots for a look
+const keep = async (name, png) => {
+  if (!shots) return;
+  await mkdir(shots, { recursive: true });
+  await writeFile(path.join(shots, name), png);
+};
+
+async function openLevel(viewport) {
+  const page = await browser.newPage({ viewport });
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.goto(pathToFileURL(path.join(pagesDir(), 'Voran_Engine.html')).href);
+  const chooser = page.waitForEvent('filechooser');
+  await page.getByRole('button', { name: '📂 Explorar archivos…' }).click();
+  await (await chooser).setFiles({ name: 'luces.vrn', mimeType: 'application/json', buffer: Buffer.from(JSON.stringify(level)) });
+  return { page, errors };
+}
+
 test('a darkened layout with a light, a shadow caster, a self-lit object and a bright HUD', async () => {
-  const browser = await launchBrowser();
+  const { page, errors } = await openLevel({ width: 960, height: 540 });
   try {
-    const page = await browser.newPage({ viewport: { width: 960, height: 540 } });
-    const errors = [];
-    page.on('pageerror', (e) => errors.push(e.message));
-    await page.goto(pathToFileURL(path.join(pagesDir(), 'Voran_Engine.html')).href);
-    const chooser = page.waitForEvent('filechooser');
-    await page.getByRole('button', { name: '📂 Explorar archivos…' }).click();
-    await (await chooser).setFiles({ name: 'luces.vrn', mimeType: 'application/json', buffer: Buffer.from(JSON.stringify(level)) });
     await page.getByRole('button', { name: '▶ Jugar', exact: true }).click();
     await page.waitForFunction(() => window.vRun && window.vRun.clock.tick > 5);
-    const shots = process.env.VORAN_E2E_SHOTS; // set to a folder to keep the screenshot for a look
-    if (shots) {
-      await mkdir(shots, { recursive: true });
-      await writeFile(path.join(shots, 'lighting.png'), await page.screenshot());
-    }
+    await keep('lighting.png', await page.screenshot());
     const px = await page.evaluate(() => {
       const c = document.getElementById('game-canvas');
       const k = c.width / 1920;
@@ -60,6 +76,31 @@ test('a darkened layout with a light, a shadow caster, a self-lit object and a b
     assert.deepEqual(px.hud, [0, 255, 0]);
     assert.deepEqual(errors, []);
   } finally {
-    await browser.close();
+    await page.close();
+  }
+});
+
+test('the inspector edits the layout darkness and an object\'s light, each change one undo step', async () => {
+  const { page, errors } = await openLevel({ width: 1280, height: 800 });
+  try {
+    const inspector = page.locator('#inspector');
+    const light = () => page.evaluate(() => window.vEd.session.layout.light);
+    await inspector.getByLabel('Oscuridad (0-100)').fill('35');
+    await inspector.getByLabel('Oscuridad (0-100)').press('Enter');
+    await inspector.getByLabel('Se aplica a').selectOption({ label: 'Hasta «Juego»' });
+    assert.deepEqual(await light(), { on: 1, amb: '#000000', lvl: 35, res: 100, max: 48, above: 10, sh: 1 });
+
+    await page.evaluate(() => window.vEd.session.select([3]));
+    await inspector.getByLabel('Radio (px)').fill('-40');
+    await inspector.getByLabel('Radio (px)').press('Enter');
+    await inspector.getByLabel('✨ Brillo propio (no se oscurece)').check();
+    await keep('lighting-inspector.png', await page.screenshot());
+    const farol = () => page.evaluate(() => window.vEd.session.layout.objects.find((o) => o.id === 3).bhv.map((b) => [b.t, b.p.radius ?? b.p.lvl]));
+    assert.deepEqual(await farol(), [['light', 1], ['bright', 100]]);
+    await page.evaluate(() => window.vEd.session.undo());
+    assert.deepEqual(await farol(), [['light', 1]]);
+    assert.deepEqual(errors, []);
+  } finally {
+    await page.close();
   }
 });
