@@ -106,29 +106,61 @@ function tracePolygon(ctx: Ctx, p: Polygon): void {
   ctx.closePath();
 }
 
-interface Mask {
+// A light's square (its shadow shape's radius plus 4 px) on a canvas of 8–1,024 px: half
+// resolution for round lights, full for cones.
+interface Square {
   c: Canvas;
   x: number; // layer coordinates of its top-left corner
   y: number;
   size: number; // in layer pixels
 }
-const MASKS = new WeakMap<object, Mask>();
 
-// The soft-shadow mask of a light: for each of the 8 samples, the intersection of the groups'
-// polygons filled at 1/8. Made once per shadow shape (the module reuses shapes while nothing
-// near the light changes).
-function softMask(l: LitLight, polys: Polygon[][]): Mask {
-  const hit = MASKS.get(polys);
-  if (hit) return hit;
-  const cx = Math.round(l.x), cy = Math.round(l.y), rr = Math.round(l.r);
+// The light's square, drawn into `reuse`'s canvas when there is one (resized as needed).
+function square(l: LitLight, reuse?: Square): Square {
+  const rr = Math.round(l.r);
   const size = 2 * (rr + 4);
   const px = Math.max(8, Math.min(1024, Math.round(size * (l.cone >= 360 ? 0.5 : 1))));
-  const c = canvas(px, px);
-  const g = c.getContext('2d');
-  const m = { c, x: cx - rr - 4, y: cy - rr - 4, size };
+  const c = reuse ? reuse.c : canvas(px, px);
+  if (c.width !== px || c.height !== px) [c.width, c.height] = [px, px];
+  return { c, x: Math.round(l.x) - rr - 4, y: Math.round(l.y) - rr - 4, size };
+}
+
+// Cleared, in the square's layer coordinates.
+function squareContext(sq: Square): Ctx | null {
+  const g = sq.c.getContext('2d');
+  if (!g) return null;
+  g.setTransform(1, 0, 0, 1, 0, 0);
+  g.globalCompositeOperation = 'source-over';
+  g.globalAlpha = 1;
+  g.clearRect(0, 0, sq.c.width, sq.c.height);
+  const k = sq.c.width / sq.size;
+  g.setTransform(k, 0, 0, k, -sq.x * k, -sq.y * k);
+  return g;
+}
+
+// Per light: its soft-shadow mask and up to two baked stamps (the light map's radius and the
+// glow's), with the canvases reused when the light moves.
+interface Cached {
+  mask: { shape: object; sq: Square } | null;
+  stamps: { key: string; shape: object | null; sq: Square }[];
+}
+const CACHE = new WeakMap<object, Cached>();
+
+function cacheOf(l: LitLight): Cached {
+  let c = CACHE.get(l.inst);
+  if (!c) CACHE.set(l.inst, (c = { mask: null, stamps: [] }));
+  return c;
+}
+
+// The soft-shadow mask of a light: for each of the 8 samples, the intersection of the groups'
+// polygons filled at 1/8. Remade only when the light's shadow shape changes (the module reuses
+// shapes while nothing near the light changes).
+function softMask(l: LitLight, polys: Polygon[][]): Square {
+  const c = cacheOf(l);
+  if (c.mask && c.mask.shape === polys) return c.mask.sq;
+  const m = square(l, c.mask?.sq);
+  const g = squareContext(m);
   if (g) {
-    const k = px / size;
-    g.setTransform(k, 0, 0, k, -m.x * k, -m.y * k);
     g.fillStyle = '#fff';
     g.globalAlpha = 1 / 8;
     for (const sample of polys) {
@@ -137,52 +169,59 @@ function softMask(l: LitLight, polys: Polygon[][]): Mask {
         tracePolygon(g, p);
         g.clip();
       }
-      g.fillRect(m.x, m.y, size, size);
+      g.fillRect(m.x, m.y, m.size, m.size);
       g.restore();
     }
   }
-  MASKS.set(polys, m);
+  c.mask = { shape: polys, sq: m };
   return m;
 }
 
-let scratch: Canvas | null = null;
-
-// The light kept to its shadow shape: clipped to the polygon (hard), or drawn into a buffer,
-// kept only where the soft mask is, and that buffer drawn (soft).
-function drawLight(ctx: Ctx, l: LitLight, r: number, a: number): void {
-  const s = l.shape;
-  if (!s) return drawShape(ctx, l, r, a);
-  if ('hard' in s) {
-    ctx.save();
-    tracePolygon(ctx, s.hard);
-    ctx.clip();
-    drawShape(ctx, l, r, a);
-    ctx.restore();
-    return;
+// A shadowed light (or a cone) drawn once into its square and kept: frames only stamp it, with
+// their own alpha, until its shadow shape, radius, colour, softness or direction change.
+function baked(l: LitLight, r: number): Square | null {
+  const c = cacheOf(l);
+  // Without a shadow the stamp does not depend on where the light is: it follows the light.
+  const at = l.shape ? `${Math.round(l.x)},${Math.round(l.y)}` : '';
+  const key = `${l.colour}|${l.soft}|${Math.round(r)}|${Math.round(l.r)}|${l.cone}|${Math.round(l.dir * 1000)}|${at}`;
+  const hit = c.stamps.find((s) => s.key === key && s.shape === l.shape);
+  if (hit) {
+    if (!l.shape) [hit.sq.x, hit.sq.y] = [Math.round(l.x) - Math.round(l.r) - 4, Math.round(l.y) - Math.round(l.r) - 4];
+    return hit.sq;
   }
-  const m = softMask(l, s.soft);
-  const px = m.c.width;
-  if (!scratch) scratch = canvas(px, px);
-  if (scratch.width < px || scratch.height < px) [scratch.width, scratch.height] = [Math.max(px, scratch.width), Math.max(px, scratch.height)];
-  const b = scratch.getContext('2d');
-  if (!b) return;
-  b.setTransform(1, 0, 0, 1, 0, 0);
-  b.globalCompositeOperation = 'source-over';
-  b.globalAlpha = 1;
-  b.clearRect(0, 0, scratch.width, scratch.height);
-  const k = px / m.size;
-  b.setTransform(k, 0, 0, k, -m.x * k, -m.y * k);
-  drawShape(b, l, r, Math.min(1, a));
-  // Kept only where the mask is, in proportion to its cover.
-  b.setTransform(1, 0, 0, 1, 0, 0);
-  b.globalCompositeOperation = 'destination-in';
-  b.globalAlpha = 1;
-  b.drawImage(m.c, 0, 0);
-  b.globalCompositeOperation = 'source-over';
+  const old = c.stamps.length >= 2 ? c.stamps.shift() : undefined;
+  const sq = square(l, old?.sq);
+  const g = squareContext(sq);
+  if (!g) return null;
+  const s = l.shape;
+  g.save();
+  if (s && 'hard' in s) {
+    tracePolygon(g, s.hard);
+    g.clip();
+  }
+  drawShape(g, l, r, 1);
+  g.restore();
+  if (s && 'soft' in s) {
+    // Kept only where the mask is, in proportion to its cover.
+    const m = softMask(l, s.soft);
+    g.setTransform(1, 0, 0, 1, 0, 0);
+    g.globalCompositeOperation = 'destination-in';
+    g.drawImage(m.c, 0, 0, m.c.width, m.c.height, 0, 0, sq.c.width, sq.c.height);
+    g.globalCompositeOperation = 'source-over';
+  }
+  c.stamps.push({ key, shape: l.shape, sq });
+  return sq;
+}
+
+// The light at alpha a (above 1: stamped a second time with a − 1), kept to its shadow shape.
+function drawLight(ctx: Ctx, l: LitLight, r: number, a: number): void {
+  if (!l.shape && l.cone >= 360) return drawShape(ctx, l, r, a);
+  const sq = baked(l, r);
+  if (!sq || !(a > 0)) return;
   ctx.save();
   for (let left = a; left > 0; left -= 1) {
     ctx.globalAlpha = Math.min(1, left);
-    ctx.drawImage(scratch, 0, 0, px, px, m.x, m.y, m.size, m.size);
+    ctx.drawImage(sq.c, sq.x, sq.y, sq.size, sq.size);
     if (left <= 1) break;
   }
   ctx.restore();

@@ -63,30 +63,31 @@ export function outlineEdges(boxes: readonly Occluder[]): Segment[] {
   return edges.filter((e) => count.get(e.key) === 1).map((e) => e.s);
 }
 
-// Distance along the ray (ox, oy) + t (dx, dy) to the segment, or Infinity when it misses.
-function hit(ox: number, oy: number, dx: number, dy: number, s: Segment): number {
-  const ex = s[2] - s[0], ey = s[3] - s[1];
-  const den = dx * ey - dy * ex;
-  if (Math.abs(den) < 1e-12) return Infinity;
-  const qx = s[0] - ox, qy = s[1] - oy;
-  const t = (qx * ey - qy * ex) / den;
-  const u = (qx * dy - qy * dx) / den;
-  return t > 0 && u >= -1e-9 && u <= 1 + 1e-9 ? t : Infinity;
+// The edges that face a point: box corners run the same way round, so an edge faces the point
+// when the point lies on its outer side. From outside a box, a ray meets a facing edge first, so
+// the others never stop a ray and are left out of the casting.
+export function facing(edges: readonly Segment[], x: number, y: number): Segment[] {
+  return edges.filter((s) => (s[3] - s[1]) * (x - s[0]) - (s[2] - s[0]) * (y - s[1]) > 0);
 }
 
 // The part of the square (x ± r, y ± r) visible from (x, y) past the edges: rays towards every
 // segment end and 0.0001 rad either side, each stopped at its nearest segment, in angle order.
 export function visibilityPolygon(x: number, y: number, r: number, edges: readonly Segment[]): Polygon {
   const l = x - r, t = y - r, rr = x + r, b = y + r;
-  const segs: Segment[] = [[l, t, rr, t], [rr, t, rr, b], [rr, b, l, b], [l, b, l, t], ...edges];
+  const segs: Segment[] = [[l, t, rr, t], [rr, t, rr, b], [rr, b, l, b], [l, b, l, t], ...facing(edges, x, y)];
+  // Segments as start and direction, relative to the light: one subtraction less per test.
+  const n = segs.length;
+  const sx = new Float64Array(n), sy = new Float64Array(n), ex = new Float64Array(n), ey = new Float64Array(n);
   const angles: number[] = [];
   const seen = new Set<string>();
-  for (const s of segs) {
-    for (const [px, py] of [[s[0], s[1]], [s[2], s[3]]]) {
-      const key = px + ',' + py;
+  for (let i = 0; i < n; i++) {
+    const s = segs[i];
+    sx[i] = s[0] - x; sy[i] = s[1] - y; ex[i] = s[2] - s[0]; ey[i] = s[3] - s[1];
+    for (let e = 0; e < 4; e += 2) {
+      const key = s[e] + ',' + s[e + 1];
       if (seen.has(key)) continue;
       seen.add(key);
-      const a = Math.atan2(py - y, px - x);
+      const a = Math.atan2(s[e + 1] - y, s[e] - x);
       angles.push(a - 0.0001, a, a + 0.0001);
     }
   }
@@ -95,9 +96,13 @@ export function visibilityPolygon(x: number, y: number, r: number, edges: readon
   for (const a of angles) {
     const dx = Math.cos(a), dy = Math.sin(a);
     let best = Infinity;
-    for (const s of segs) {
-      const d = hit(x, y, dx, dy, s);
-      if (d < best) best = d;
+    for (let i = 0; i < n; i++) {
+      const den = dx * ey[i] - dy * ex[i];
+      if (den > -1e-12 && den < 1e-12) continue;
+      const d = (sx[i] * ey[i] - sy[i] * ex[i]) / den;
+      if (!(d > 0) || d >= best) continue;
+      const u = (sx[i] * dy - sy[i] * dx) / den;
+      if (u >= -1e-9 && u <= 1 + 1e-9) best = d;
     }
     if (best === Infinity) continue;
     out.push(x + dx * best, y + dy * best);
