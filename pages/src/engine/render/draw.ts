@@ -3,6 +3,7 @@
 // Object types owned by a module are drawn by that module's drawer from the catalogue.
 import { currentFrame, interpolate, viewPlan, VIEW_H, VIEW_W, warn, type Camera, type Catalogue, type Inst, type RunState, type VisibleArea } from '../runtime';
 import { lightingPlan, runLighting, type LayerPlace } from './lighting';
+import { drawTilemap } from './tilemap';
 
 const images = new Map<string, HTMLImageElement>();
 
@@ -14,6 +15,25 @@ function image(src: string): HTMLImageElement | null {
     images.set(src, img);
   }
   return img.complete && img.naturalWidth > 0 ? img : null;
+}
+
+/**
+ * Starts loading `src` into the drawing cache (if it is not there yet); resolves once it is
+ * decoded or has failed, so a run can wait for its images before the first frame.
+ */
+export function loadImage(src: string): Promise<void> {
+  image(src);
+  const img = images.get(src) as HTMLImageElement;
+  if (img.complete) return Promise.resolve();
+  return new Promise((resolve) => {
+    img.addEventListener('load', () => resolve(), { once: true });
+    img.addEventListener('error', () => resolve(), { once: true });
+  });
+}
+
+/** True when `src` is decoded in the drawing cache (or failed for good). */
+export function imageSettled(src: string): boolean {
+  return images.get(src)?.complete ?? false;
 }
 
 // While a new frame is still decoding, the image drawn last for that object is reused.
@@ -91,12 +111,22 @@ function drawTiled(ctx: CanvasRenderingContext2D, inst: Inst, v: Visible): void 
   ctx.restore();
 }
 
+// A tileset image that cannot be decoded leaves the map's green placeholder and one warning.
+function drawRunTilemap(ctx: CanvasRenderingContext2D, inst: Inst, rs: RunState, v: Visible): void {
+  if (drawTilemap(ctx, inst, v, { light: rs.game.particleFactor < 1 }) !== 'failed') return;
+  const key = 'tileset:' + String(inst.name);
+  if (rs.reported.has(key)) return;
+  rs.reported.add(key);
+  warn(rs.game, `No se pudo cargar la imagen del tileset de «${String(inst.name)}»: se muestra un rectángulo verde en su lugar.`);
+}
+
 function drawObject(ctx: CanvasRenderingContext2D, inst: Inst, layerAlpha: number, rs: RunState, v: Visible, catalogue: Catalogue): void {
   const alpha = (Number.isFinite(inst.op) ? Number(inst.op) : 100) / 100 * layerAlpha;
   if (alpha <= 0) return;
   ctx.globalAlpha = alpha;
   const own = catalogue.drawers.get(String(inst.type));
   if (own) return own(ctx, inst, alpha, v, rs);
+  if (inst.type === 'tilemap') return drawRunTilemap(ctx, inst, rs, v);
   ctx.save();
   ctx.translate(inst.x, inst.y);
   if (inst.type !== 'text') {
@@ -115,7 +145,7 @@ function drawObject(ctx: CanvasRenderingContext2D, inst: Inst, layerAlpha: numbe
 
 // Camera effects around the view centre (the origin here): shake offset, rotation, zoom. The
 // pointer conversion undoes the same steps (pointer.ts).
-function applyEffects(ctx: CanvasRenderingContext2D, cam: Camera): void {
+export function applyEffects(ctx: CanvasRenderingContext2D, cam: Camera): void {
   if (cam.shakeX || cam.shakeY) ctx.translate(cam.shakeX || 0, cam.shakeY || 0);
   if (cam.rot) ctx.rotate((cam.rot * Math.PI) / 180);
   if (Number.isFinite(cam.zoom) && cam.zoom > 0 && cam.zoom !== 1) ctx.scale(cam.zoom, cam.zoom);

@@ -3,8 +3,8 @@
 // *which* lights, where and how strong comes from the lighting module's frame; this file only
 // paints it. Lights are drawn in their layer's coordinates through that layer's transform.
 import {
-  baseColour, CONE_WEDGES, gradientStops, lightingFrame, planLighting, settingsOf,
-  type LayerCam, type LightingPlan, type LitLight, type Polygon, type TileRects,
+  baseColour, CONE_WEDGES, gradientStops, lightingFrame, planLighting, settingsOf, tileRects,
+  type LayerCam, type LightingPlan, type LitLight, type Polygon,
 } from '../modules/lighting';
 import type { Catalogue, Inst, LayerView, RunState } from '../runtime';
 
@@ -252,7 +252,7 @@ function selfLit(inst: Inst): number | null {
   return null;
 }
 
-export function runLighting(ctx: Ctx, rs: RunState, plan: LightingPlan, places: ReadonlyMap<number, LayerPlace>, redraw: Redraw, tileRects?: TileRects): void {
+export function runLighting(ctx: Ctx, rs: RunState, plan: LightingPlan, places: ReadonlyMap<number, LayerPlace>, redraw: Redraw): void {
   const cams = new Map([...places].map(([id, p]) => [id, p.cam]));
   const frame = lightingFrame(rs, plan, cams, tileRects);
   const cv = ctx.canvas;

@@ -4,11 +4,12 @@
 import type { NormaliseStep } from '../doc';
 import {
   ACTION_CATEGORIES, CONDITION_CATEGORIES,
-  type ActionRun, type ConditionRun, type Definition, type EngineModule, type InstanceInspector, type ModuleFunction, type ObjectDrawer, type ScreenDrawer, type SystemValue,
+  type ActionRun, type ConditionRun, type Definition, type EngineModule, type FrameTime, type InstanceInspector, type ModuleFunction, type ObjectDrawer,
+  type ScreenDrawer, type SystemValue,
 } from './module';
 import type { SystemObjectName } from '../vyn';
 import type { InputStep } from './headless';
-import { PHASES, type CatalogueView, type ItemRun, type Phase, type RunState, type System } from './types';
+import { PHASES, type CatalogueView, type CollisionShape, type Inst, type ItemRun, type Phase, type RunState, type System } from './types';
 
 export interface Catalogue extends CatalogueView {
   readonly modules: readonly EngineModule[];
@@ -28,6 +29,7 @@ export function buildCatalogue(modules: readonly EngineModule[]): Catalogue {
   const actions = new Map<string, ActionRun>();
   const functions = new Map<string, ModuleFunction>();
   const drawers = new Map<string, ObjectDrawer>();
+  const shapes = new Map<string, (inst: Inst, which: number) => CollisionShape[] | null>();
   const normaliseSteps: NormaliseStep[] = [];
   const systems = Object.fromEntries(PHASES.map((p) => [p, [] as System[]])) as Record<Phase, System[]>;
   const moduleIds = new Set<string>();
@@ -36,6 +38,7 @@ export function buildCatalogue(modules: readonly EngineModule[]): Catalogue {
   const inputs: ((rs: RunState, step: InputStep) => void)[] = [];
   const values = new Map<SystemObjectName, SystemValue>();
   let camera: ((rs: RunState, dt: number) => void) | undefined;
+  let frameTime: FrameTime | undefined;
   const claim = (table: Map<string, unknown>, key: string, what: string, owner: string) => {
     if (table.has(key)) throw new Error(`módulo «${owner}»: ${what} «${key}» ya está definido`);
   };
@@ -63,6 +66,10 @@ export function buildCatalogue(modules: readonly EngineModule[]): Catalogue {
       claim(drawers, type, 'el dibujo del tipo', m.id);
       drawers.set(type, draw);
     }
+    for (const [type, f] of Object.entries(m.shapes ?? {})) {
+      claim(shapes, type, 'la forma de colisión del tipo', m.id);
+      shapes.set(type, f);
+    }
     for (const [obj, read] of Object.entries(m.values ?? {}) as [SystemObjectName, SystemValue][]) {
       claim(values, obj, 'el objeto de sistema', m.id);
       values.set(obj, read);
@@ -76,11 +83,16 @@ export function buildCatalogue(modules: readonly EngineModule[]): Catalogue {
       if (camera) throw new Error(`módulo «${m.id}»: la cámara ya la lleva otro módulo`);
       camera = m.camera;
     }
+    if (m.frameTime) {
+      if (frameTime) throw new Error(`módulo «${m.id}»: el tiempo del fotograma ya lo lleva otro módulo`);
+      frameTime = m.frameTime;
+    }
   }
 
   return {
-    modules, definitions, owners, normaliseSteps, drawers, overlays, functions, systems, inspectors, values, inputs,
+    modules, definitions, owners, normaliseSteps, drawers, overlays, functions, systems, inspectors, values, inputs, shapes,
     ...(camera ? { camera } : {}),
+    ...(frameTime ? { frameTime } : {}),
     condition: (id) => conditions.get(id) as ItemRun | undefined,
     action: (id) => actions.get(id) as ItemRun | undefined,
     definition: (id) => definitions.get(id),

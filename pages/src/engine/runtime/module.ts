@@ -5,7 +5,7 @@
 import type { NormaliseStep } from '../doc';
 import type { SystemObjectName, VynContext, VynValue } from '../vyn';
 import type { InputStep } from './headless';
-import type { CItem, Inst, Json, Phase, RunState, Slot, SlotStore, Sol, System, World } from './types';
+import type { CItem, CollisionShape, Inst, Json, Phase, RunState, Slot, SlotStore, Sol, System, World } from './types';
 
 export interface ParamDef {
   k: string; // key in the item's `p`
@@ -74,6 +74,10 @@ export interface DrawSurface {
   fillText(text: string, x: number, y: number, maxWidth?: number): void;
 }
 
+// How the frame's real time step is bent before it is scaled: slow motion returns a smaller
+// step; `frozen` (global hit-stop) keeps the game clock and every timed system still.
+export type FrameTime = (rs: RunState, dtR: number) => { dtR: number; frozen: boolean };
+
 // The part of the layout the camera shows around the layer's camera point (half sizes).
 export interface VisibleArea {
   x: number;
@@ -102,11 +106,16 @@ export interface EngineModule {
   systems?: readonly System[];
   // Drawing of the object types the module owns, by object `type`.
   draw?: Readonly<Record<string, ObjectDrawer>>;
+  // Collision shapes of the object types the module owns that have several (null: the
+  // instance's own hitbox counts), by object `type`.
+  shapes?: Readonly<Record<string, (inst: Inst, which: number) => CollisionShape[] | null>>;
   // Fields the module adds to an instance in headless dumps (`run --dump`): velocity, state …
   inspect?: InstanceInspector;
   // Replaces the "Scroll to" camera step (run after the events when not paused). At most one
   // module may own the camera.
   camera?: (rs: RunState, dt: number) => void;
+  // Slow motion and hit-stop: at most one module owns the frame time.
+  frameTime?: FrameTime;
   // Values of the system objects the module owns (`Touch.StickX`, `Pad2.LX`, `CajaSenal.V1` …),
   // by object; the key is the written property name as the language matched it.
   values?: Partial<Record<SystemObjectName, SystemValue>>;
@@ -124,11 +133,11 @@ export type InstanceInspector = (rs: RunState, inst: Inst) => Record<string, Jso
 
 export const CONDITION_CATEGORIES = [
   'Entrada', 'Interacción', 'Movimiento', 'Visibilidad', 'Ciclo de vida', 'Variables', 'Audio',
-  'Tiempo y azar', 'Pausa', 'Layers', 'General', 'Selección de instancias', 'Luces y sombras',
+  'Tiempo y azar', 'Pausa', 'Layers', 'Tilemap', 'Luces y sombras', 'General', 'Selección de instancias',
 ];
 export const ACTION_CATEGORIES = [
   'Animación', 'Variables', 'Movimiento', 'Tamaño y rotación', 'Visibilidad',
-  'Comportamiento (behaviors)', 'Audio', 'Tiempo y azar', 'Pausa', 'Layers', 'Cámara', 'Luces y sombras', 'General',
+  'Comportamiento (behaviors)', 'Audio', 'Tiempo y azar', 'Pausa', 'Layers', 'Cámara', 'Tilemap', 'Luces y sombras', 'General',
 ];
 
 export type DefInput = Omit<Definition, 'c' | 'ic' | 'ps'> & { ic?: string; ps?: ParamDef[] };

@@ -235,6 +235,18 @@ describe('lighting actions and conditions', () => {
   });
 });
 
+describe('shadows of solid tiles', () => {
+  it('solid tilemap cells block lights that ask for solids, and only those', () => {
+    const map = obj(2, 'Mapa', 300, 500, { type: 'tilemap', w: 96, h: 96, tm: { tw: 32, th: 32, sw: 32, sh: 32, cols: 3, rows: 3, d: [-1, 0, -1, -1, 0, -1, -1, 0, -1], sol: [0] } });
+    const seen = (shadow: number) => {
+      const objects = [obj(1, 'Farol', 100, 500, { bhv: [light({ radius: 450, shadow })] }), map, obj(3, 'Cofre', 450, 500, { w: 10, h: 10 })];
+      const r = new Runner(project({ objects, events: [ev([c('inLight', { min: '1' }, 3)], [a('setVar', { var: 1, value: '1' })])], vars: [{ id: 1, name: 'visto', type: 'number', v: '0' }] })).step(1);
+      return r.g('visto');
+    };
+    expect([seen(0), seen(1), seen(2)]).toEqual([1, 1, 0]);
+  });
+});
+
 describe('bad input', () => {
   it('a light with a negative or NaN radius neither throws nor vanishes, and is reported once', () => {
     const objects = [

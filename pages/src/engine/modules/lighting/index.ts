@@ -2,10 +2,14 @@
 // from shadow casters, solid objects and solid tiles, and self-lit objects. The pass itself is
 // drawn by the scene drawing (render/lighting.ts) from the frame this module plans.
 import type { EngineModule } from '../../runtime';
+import { solidTileRects } from '../tilemaps';
 import { lightingDefs } from './defs';
 import { normaliseLighting } from './settings';
 
-const defs = lightingDefs();
+// Solid tile rectangles block lights that ask for solids; tilemaps keep them merged and cached.
+export const tileRects = solidTileRects;
+
+const defs = lightingDefs(tileRects);
 
 export const lightingModule: EngineModule = {
   id: 'lighting',
