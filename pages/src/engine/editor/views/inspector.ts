@@ -8,6 +8,7 @@ import { selectedObjects } from '../model/selection';
 import type { Session } from '../model/session';
 import { clear, h } from './dom';
 import { layoutLightingBox, objectLightingBox } from './lighting_box';
+import { trackList } from './track_list';
 import { tilemapFields } from './tileset/panel';
 
 type Rec = Record<string, unknown>;
@@ -54,6 +55,7 @@ export class Inspector {
       textField('Descripción', String(doc.desc ?? ''), (v) => this.set(d, 'desc', v)),
       numberField('FPS máximo (0 = pantalla)', Number(doc.fps ?? 0), (v) => this.set(d, 'fps', Math.max(0, Math.min(1000, Math.round(v))))),
       checkField('Mostrar FPS', doc.showFps !== false, (v) => this.set(d, 'showFps', v)),
+      trackList(this.s),
     ];
   }
 
