@@ -168,8 +168,10 @@ class Connection : public Peer, public std::enable_shared_from_this<Connection<S
     auto self = this->shared_from_this();
     if (!close_requested_) {
       if (ws_.got_text()) {
-        const std::string text = beast::buffers_to_string(buffer_.data());
-        context_.router->on_text(self, text, service_);
+        // flat_buffer keeps the message in one piece: read it where it lies.
+        const auto data = buffer_.data();
+        context_.router->on_text(self, std::string_view(static_cast<const char*>(data.data()), data.size()),
+                                 service_);
       } else {
         context_.router->on_binary(self, service_);
       }

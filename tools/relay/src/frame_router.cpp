@@ -2,7 +2,14 @@
 
 namespace voran::relay {
 
-void FrameRouter::on_text(const PeerPtr& peer, const std::string& text, FrameService*& bound) const {
+void FrameRouter::on_text(const PeerPtr& peer, std::string_view text, FrameService*& bound) const {
+  // The busiest frames (`d` between paired peers) skip building the frame; anything the scan
+  // does not settle takes the full path below, errors included.
+  if (bound && bound->takes_scanned_frames()) {
+    const FrameScan scan = scan_frame(text);
+    if (scan.valid && scan.type && bound->knows(*scan.type) && bound->on_scanned_frame(peer, scan, *scan.type))
+      return;
+  }
   nlohmann::json frame = nlohmann::json::parse(text, nullptr, false);
   if (frame.is_discarded() || !frame.is_object()) return refuse(peer, bound, "Mensaje no válido: se esperaba un objeto JSON");
   auto type_it = frame.find("t");

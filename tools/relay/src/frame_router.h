@@ -16,7 +16,7 @@ class FrameRouter {
   void add(std::shared_ptr<FrameService> service) { services_.push_back(std::move(service)); }
 
   // `bound` is the connection's service slot (null until the first frame of a family arrives).
-  void on_text(const PeerPtr& peer, const std::string& text, FrameService*& bound) const;
+  void on_text(const PeerPtr& peer, std::string_view text, FrameService*& bound) const;
   void on_binary(const PeerPtr& peer, FrameService* bound) const;
   void on_close(const PeerPtr& peer, FrameService* bound) const;
 

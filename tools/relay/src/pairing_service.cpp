@@ -92,59 +92,90 @@ void PairingService::rekey(const PeerPtr& peer, const json& frame) {
   peer->send(json{{"t", "hosted"}, {"key", key}});
 }
 
-bool PairingService::forward(const PeerPtr& peer, const json& frame) {
-  // Look up the other end under the shared lock; serialise and send after releasing it.
-  PeerPtr target;
-  std::string node, link_message_kind, guest_id, host_id;
-  bool from_host = false;
-  {
-    std::shared_lock lock(mutex_);
-    if (auto host = hosts_.find(peer->serial()); host != hosts_.end()) {
-      from_host = true;
-      auto to = frame.find("to");
-      if (to == frame.end() || !to->is_string() || !frame.contains("d")) {
-        lock.unlock();
-        fail(peer, "Mensaje «d» incompleto");
-        return true;
-      }
-      auto guest = host->second.guests.find(to->get<std::string>());
-      // A guest that has just left: the host learns it from the "peer" frame; nothing to answer.
-      if (guest == host->second.guests.end()) return true;
-      guest_id = guest->first;
-      if (auto* local = std::get_if<PeerPtr>(&guest->second)) target = *local;
-      else node = std::get<RemoteGuest>(guest->second).node;
-    } else if (auto id = guest_by_serial_.find(peer->serial()); id != guest_by_serial_.end()) {
-      if (!frame.contains("d")) {
-        lock.unlock();
-        fail(peer, "Mensaje «d» incompleto");
-        return true;
-      }
-      guest_id = id->second;
-      const Guest& guest = guests_.at(guest_id);
-      if (auto* serial = std::get_if<std::uint64_t>(&guest.host)) {
-        auto host = hosts_.find(*serial);
-        if (host == hosts_.end()) return true;
-        target = host->second.peer;
-      } else {
-        node = std::get<RemoteHost>(guest.host).node;
-        host_id = std::get<RemoteHost>(guest.host).host_id;
-      }
-    } else {
-      return false;  // neither host nor guest: out of order, answered by on_frame
+std::optional<PairingService::Route> PairingService::route_d(const PeerPtr& peer, const std::string* to,
+                                                             bool has_d) {
+  // Look up the other end under the shared lock; the caller serialises and sends after it.
+  Route route;
+  std::shared_lock lock(mutex_);
+  if (auto host = hosts_.find(peer->serial()); host != hosts_.end()) {
+    route.from_host = true;
+    if (!to || !has_d) {
+      lock.unlock();
+      fail(peer, "Mensaje «d» incompleto");
+      return Route{};
     }
+    auto guest = host->second.guests.find(*to);
+    // A guest that has just left: the host learns it from the "peer" frame; nothing to answer.
+    if (guest == host->second.guests.end()) return Route{};
+    route.guest_id = guest->first;
+    if (auto* local = std::get_if<PeerPtr>(&guest->second)) {
+      route.target = *local;
+    } else {
+      route.remote = true;
+      route.node = std::get<RemoteGuest>(guest->second).node;
+    }
+    return route;
   }
+  auto id = guest_by_serial_.find(peer->serial());
+  if (id == guest_by_serial_.end()) return std::nullopt;  // out of order, answered by on_frame
+  if (!has_d) {
+    lock.unlock();
+    fail(peer, "Mensaje «d» incompleto");
+    return Route{};
+  }
+  route.guest_id = id->second;
+  const Guest& guest = guests_.at(route.guest_id);
+  if (auto* serial = std::get_if<std::uint64_t>(&guest.host)) {
+    auto host = hosts_.find(*serial);
+    if (host == hosts_.end()) return Route{};
+    route.target = host->second.peer;
+  } else {
+    route.remote = true;
+    route.node = std::get<RemoteHost>(guest.host).node;
+    route.host_id = std::get<RemoteHost>(guest.host).host_id;
+  }
+  return route;
+}
+
+void PairingService::send_d(const Route& route, std::string_view d) {
+  constexpr std::string_view kToGuest = R"({"t":"d","d":)";
+  constexpr std::string_view kToHostStart = R"({"t":"d","from":")";
+  constexpr std::string_view kToHostEnd = R"(","d":)";
+  auto text = std::make_shared<std::string>();
+  text->reserve(d.size() + kToHostStart.size() + route.guest_id.size() + kToHostEnd.size() + 1);
+  if (route.from_host) {
+    text->append(kToGuest);
+  } else {
+    text->append(kToHostStart).append(route.guest_id).append(kToHostEnd);
+  }
+  text->append(d).push_back('}');
+  route.target->send(Text(std::move(text)));
+}
+
+void PairingService::send_d_remote(const Route& route, const json& d) {
+  if (!link_) return;
+  if (route.from_host) link_->to_node(route.node, json{{"k", "h2g"}, {"guest", route.guest_id}, {"d", d}});
+  else link_->to_node(route.node, json{{"k", "g2h"}, {"host", route.host_id}, {"guest", route.guest_id}, {"d", d}});
+}
+
+bool PairingService::forward(const PeerPtr& peer, const json& frame) {
+  auto to = frame.find("to");
+  const std::string* to_text = to != frame.end() && to->is_string() ? &to->get_ref<const std::string&>() : nullptr;
+  auto route = route_d(peer, to_text, frame.contains("d"));
+  if (!route) return false;
   const json& d = frame["d"];
-  if (target) {
-    const std::string body = d.dump(-1, ' ', false, json::error_handler_t::replace);
-    auto text = std::make_shared<std::string>();
-    text->reserve(body.size() + 48);
-    if (from_host) *text = R"({"t":"d","d":)" + body + "}";
-    else *text = R"({"t":"d","from":")" + guest_id + R"(","d":)" + body + "}";
-    target->send(Text(std::move(text)));
-  } else if (link_) {
-    if (from_host) link_->to_node(node, json{{"k", "h2g"}, {"guest", guest_id}, {"d", d}});
-    else link_->to_node(node, json{{"k", "g2h"}, {"host", host_id}, {"guest", guest_id}, {"d", d}});
-  }
+  if (route->target) send_d(*route, d.dump(-1, ' ', false, json::error_handler_t::replace));
+  else if (route->remote) send_d_remote(*route, d);
+  return true;
+}
+
+// The same as forward(), from a scanned frame: the payload goes on exactly as it came.
+bool PairingService::on_scanned_frame(const PeerPtr& peer, const FrameScan& scan, std::string_view type) {
+  if (type != "d") return false;
+  auto route = route_d(peer, scan.to ? &*scan.to : nullptr, scan.d.has_value());
+  if (!route) return false;
+  if (route->target) send_d(*route, *scan.d);
+  else if (route->remote) send_d_remote(*route, json::parse(*scan.d));
   return true;
 }
 

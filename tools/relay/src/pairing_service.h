@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
 #include <string>
 #include <unordered_map>
@@ -27,6 +28,8 @@ class PairingService : public FrameService {
   void on_frame(const PeerPtr& peer, const nlohmann::json& frame, const std::string& type) override;
   void on_close(const PeerPtr& peer) override;
   nlohmann::json error_frame(const std::string& reason) const override;
+  bool takes_scanned_frames() const override { return true; }
+  bool on_scanned_frame(const PeerPtr& peer, const FrameScan& scan, std::string_view type) override;
 
   // A message from another relay (see pairing_link.h), already parsed.
   void on_link_message(const nlohmann::json& message);
@@ -55,8 +58,21 @@ class PairingService : public FrameService {
 
   void host(const PeerPtr& peer, const nlohmann::json& frame);
   void rekey(const PeerPtr& peer, const nlohmann::json& frame);
+  // Where a `d` frame goes: a peer here, or another relay.
+  struct Route {
+    PeerPtr target;
+    bool remote = false;
+    bool from_host = false;
+    std::string node, guest_id, host_id;
+  };
+  // Null when the sender is neither host nor guest. An incomplete frame is answered here and
+  // gets an empty route, as does a frame for a guest that has just left.
+  std::optional<Route> route_d(const PeerPtr& peer, const std::string* to, bool has_d);
   // Returns true when the frame was a `d` of a host or guest (handled under a shared lock).
   bool forward(const PeerPtr& peer, const nlohmann::json& frame);
+  // `d` is the JSON text of the payload.
+  static void send_d(const Route& route, std::string_view d);
+  void send_d_remote(const Route& route, const nlohmann::json& d);
   void kick(const PeerPtr& peer, const nlohmann::json& frame);
   void join(const PeerPtr& peer, const nlohmann::json& frame);
 

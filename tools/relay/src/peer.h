@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "frame_scan.h"
+
 namespace voran::relay {
 
 using Text = std::shared_ptr<const std::string>;
@@ -43,6 +45,10 @@ class FrameService {
   virtual bool knows(std::string_view type) const = 0;
   // Called on the connection's strand, one frame at a time per connection.
   virtual void on_frame(const PeerPtr& peer, const nlohmann::json& frame, const std::string& type) = 0;
+  // Whether a connection bound here may hand over well-formed frames unbuilt (see frame_scan.h).
+  virtual bool takes_scanned_frames() const { return false; }
+  // A well-formed frame of `type` seen only by scan_frame; false sends it down the full path.
+  virtual bool on_scanned_frame(const PeerPtr&, const FrameScan&, std::string_view) { return false; }
   virtual void on_close(const PeerPtr& peer) = 0;
   // The error frame of this family for a refused frame.
   virtual nlohmann::json error_frame(const std::string& reason) const = 0;

@@ -162,6 +162,45 @@ TEST(Pairing, RefusedFramesAnswerAnErrorAndLeaveTheConnectionUsable) {
   client.expect("err");
 }
 
+// Payloads travel as sent (any JSON value, any spacing); a malformed frame from a paired peer is
+// refused and reaches no one.
+TEST(Pairing, PayloadsOfEveryKindCrossUnchangedAndMalformedOnesStop) {
+  RelayProcess relay({});
+  auto s = open_session(relay, "246810");
+  const std::vector<std::string> payloads = {
+      R"({ "t" : "hello", "v" : [1, 2.5, -3e2, {"x": null}], "name" : "Añ\u00f1a \"q\" }" })",
+      R"([true, false, null, "", [], {}])",
+      R"("texto con \n y \u20ac")",
+      "18446744073709551615",
+      "-0.125",
+      "null",
+  };
+  for (const auto& payload : payloads) {
+    SCOPED_TRACE(payload);
+    s->host.send_text(R"({"t":"d","to":")" + s->guest_id + R"(","d":)" + payload + "}");
+    EXPECT_EQ(s->guest.expect("d")["d"], json::parse(payload));
+    s->guest.send_text(R"({"d":)" + payload + R"(,"t":"d"})");
+    json in_host = s->host.expect("d");
+    EXPECT_EQ(in_host["from"], s->guest_id);
+    EXPECT_EQ(in_host["d"], json::parse(payload));
+  }
+  const std::vector<std::string> malformed = {
+      R"({"t":"d","to":")" + s->guest_id + R"(","d":[1,,2]})",
+      R"({"t":"d","to":")" + s->guest_id + R"(","d":{"a":1})",
+      R"({"t":"d","to":")" + s->guest_id + R"(","d":"\ud800"})",
+  };
+  for (const auto& frame : malformed) {
+    SCOPED_TRACE(frame);
+    s->host.send_text(frame);
+    EXPECT_EQ(s->host.expect("err")["reason"], "Mensaje no válido: se esperaba un objeto JSON");
+  }
+  s->guest.send_text(R"({"t":"d","d":{"a":1}})");
+  EXPECT_EQ(s->host.expect("d")["d"], json({{"a", 1}}));
+  s->host.send_text(R"({"t":"d","to":")" + s->guest_id + R"("})");
+  EXPECT_EQ(s->host.expect("err")["reason"], "Mensaje «d» incompleto");
+  EXPECT_TRUE(s->guest.sync().empty());
+}
+
 TEST(Pairing, GuessingKeysIsThrottledPerAddress) {
   RelayProcess relay({"--guess-limit", "3"});
   WsClient host(relay.port());
