@@ -9,6 +9,7 @@ import { dialoguesModule } from './modules/dialogues';
 import { hitstopModule } from './modules/hitstop';
 import { interfaceModule } from './modules/interface';
 import { markersModule } from './modules/markers';
+import { lightingModule } from './modules/lighting';
 import { menusModule } from './modules/menus';
 import { padsModule } from './modules/pads';
 import { particlesModule } from './modules/particles';
@@ -36,6 +37,7 @@ export const MODULES: readonly EngineModule[] = [
   tweensModule,
   hitstopModule,
   cameraModule,
+  lightingModule,
   savesModule,
   padsModule,
   touchModule,
