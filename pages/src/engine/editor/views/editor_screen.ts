@@ -15,7 +15,8 @@ import { LayersPanel } from './layers_panel';
 import { LayoutCanvas } from './layout_canvas';
 import { showMenu, type MenuEntry } from './menu';
 import { chooseObjectType } from './new_object_dialog';
-import { playHere, playing } from './play_here';
+import { playHere, playing, stopPlaying } from './play_here';
+import type { PlayChoice } from '../../bridge';
 import { ProjectBrowser } from './project_browser';
 import { EventSheetTab } from './event_sheet_tab';
 import { StatusLine } from './status';
@@ -26,6 +27,8 @@ import { handleKey } from './keyboard';
 export interface ScreenHooks {
   /** "←" and "Volver al inicio". */
   back(): void;
+  /** "Guardar como…" and Ctrl+Shift+S (only inside the launcher). */
+  saveAs?: () => void;
 }
 
 const LIGHT_KEY = 'voran_light';
@@ -78,7 +81,7 @@ export class EditorScreen {
       b('←', () => this.hooks.back(), { title: 'Volver al inicio', id: 'btn-back' }),
       h('span', { class: 'brand' }, 'VORAN'),
       fileBtn, viewBtn, this.nameEl,
-      h('span', { class: 'split' }, b('▶ Jugar', () => this.play(this.s.doc.layouts[0].id), { class: 'primary', id: 'btn-play' }), playMore),
+      h('span', { class: 'split' }, b('▶ Jugar', () => this.play(this.s.doc.layouts[0].id, 'start'), { class: 'primary', id: 'btn-play' }), playMore),
       b('⚡ Ligero', () => void this.lightMode(), { id: 'btn-light' }),
       b('Guardar', () => this.save(), { id: 'btn-save' }),
       b('📦 Exportar juego', () => void exportDialog(this.s.doc, this.say)),
@@ -133,6 +136,7 @@ export class EditorScreen {
   private fileMenu(anchor: HTMLElement): void {
     const entries: MenuEntry[] = [
       { label: 'Guardar', run: () => this.save() },
+      ...(this.hooks.saveAs ? [{ label: 'Guardar como…', run: () => this.saveAs() }] : []),
       'sep',
       { label: 'Exportar…', run: () => void exportDialog(this.s.doc, this.say) },
       { label: 'Revisar proyecto', run: () => this.check() },
@@ -150,7 +154,7 @@ export class EditorScreen {
   private playMenu(anchor: HTMLElement): void {
     const layout = this.s.tabs.current?.kind === 'layout' ? this.s.layout : null;
     const entries: MenuEntry[] = [
-      { label: 'Jugar desde el inicio', run: () => this.play(this.s.doc.layouts[0].id) },
+      { label: 'Jugar desde el inicio', run: () => this.play(this.s.doc.layouts[0].id, 'start') },
       { label: 'Jugar este layout' + (layout ? ` «${layout.name}»` : ''), run: () => this.playCurrent() },
     ];
     if (this.s.doc.layouts.length > 1) {
@@ -163,6 +167,10 @@ export class EditorScreen {
     this.s.saveNow();
   }
 
+  saveAs(): void {
+    this.hooks.saveAs?.();
+  }
+
   check(): void {
     const lines = checkProject(this.s.doc, this.s.rules.check);
     this.s.log(lines);
@@ -173,7 +181,16 @@ export class EditorScreen {
     this.play(this.s.layout.id);
   }
 
-  play(layoutId: number): void {
+  /** F5 / F6: the choice's start point (a layout deleted since falls back to the first). */
+  replay(choice: PlayChoice): void {
+    stopPlaying();
+    const first = this.s.doc.layouts[0].id;
+    const lid = choice.mode === 'id' && this.s.doc.layouts.some((l) => l.id === choice.lid) ? (choice.lid as number) : first;
+    this.play(lid, choice.mode, choice);
+  }
+
+  play(layoutId: number, mode: PlayChoice['mode'] = 'id', flags: Pick<PlayChoice, 'dbg' | 'here'> = { dbg: false, here: false }): void {
+    this.s.lastPlay = { mode, lid: mode === 'start' ? null : layoutId, dbg: flags.dbg, here: flags.here };
     const { findings } = playHere(this.s.doc, layoutId, () => {
       this.tabs.render();
       this.canvas.redraw();
