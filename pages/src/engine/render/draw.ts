@@ -152,7 +152,23 @@ export function drawRun(canvas: HTMLCanvasElement, rs: RunState, catalogue: Cata
     ctx.fillStyle = '#000';
     ctx.fillRect(-VIEW_W / 2, -VIEW_H / 2, VIEW_W, VIEW_H);
   }
+  drawOverlays(ctx, base, rs, catalogue);
   ctx.globalAlpha = 1;
+}
+
+// The modules' screen layers, each from a clean state so one cannot leak its settings into the next.
+function drawOverlays(ctx: CanvasRenderingContext2D, base: DOMMatrix, rs: RunState, catalogue: Catalogue): void {
+  for (const draw of catalogue.overlays) {
+    ctx.save();
+    ctx.setTransform(base);
+    ctx.translate(-VIEW_W / 2, -VIEW_H / 2);
+    ctx.globalAlpha = 1;
+    try {
+      draw(ctx, rs);
+    } finally {
+      ctx.restore();
+    }
+  }
 }
 
 function drawScene(ctx: CanvasRenderingContext2D, base: DOMMatrix, rs: RunState, cam: Camera, catalogue: Catalogue, alpha: number): void {

@@ -1,5 +1,6 @@
 // "Scroll to": the camera follows the first live instance with an enabled `scroll` behaviour.
 import { VIEW_H, VIEW_W, type RunState } from './state';
+import { carries, instanceSubset } from './subsets';
 import type { Inst, Json } from './types';
 
 function scrollBehaviour(inst: Inst): Json | null {
@@ -12,17 +13,9 @@ function clampAxis(v: number, size: number, half: number): number {
   return Math.min(Math.max(v, half), size - half);
 }
 
-// Instances that carry a `scroll` behaviour at all, in scene order; remade when the scene array
-// changes shape (behaviours are not added to running instances, only switched on and off).
-const carriers = new WeakMap<RunState, { arr: Inst[]; len: number; version: number; list: Inst[] }>();
-
-function scrollCarriers(rs: RunState): Inst[] {
-  const c = carriers.get(rs);
-  if (c && c.arr === rs.instances && c.len === rs.instances.length && c.version === rs.version) return c.list;
-  const list = rs.instances.filter((i) => Array.isArray(i.bhv) && i.bhv.some((b: Json) => b && b.t === 'scroll'));
-  carriers.set(rs, { arr: rs.instances, len: rs.instances.length, version: rs.version, list });
-  return list;
-}
+// Instances that carry a `scroll` behaviour at all (behaviours are not added to running
+// instances, only switched on and off).
+const scrollCarriers = (rs: RunState): Inst[] => instanceSubset(rs, 'scroll', (i) => carries(i, 'scroll'));
 
 // The first live instance with an enabled `scroll` behaviour (instances on disabled layers are
 // skipped), with that behaviour.

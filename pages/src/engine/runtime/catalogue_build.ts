@@ -4,8 +4,11 @@
 import type { NormaliseStep } from '../doc';
 import {
   ACTION_CATEGORIES, CONDITION_CATEGORIES,
-  type ActionRun, type ConditionRun, type Definition, type EngineModule, type InstanceInspector, type ModuleFunction, type ObjectDrawer,
+  type ActionRun, type ConditionRun, type Definition, type EngineModule, type FrameTime, type InstanceInspector, type ModuleFunction, type ObjectDrawer,
+  type ScreenDrawer, type SystemValue,
 } from './module';
+import type { SystemObjectName } from '../vyn';
+import type { InputStep } from './headless';
 import { PHASES, type CatalogueView, type ItemRun, type Phase, type RunState, type System } from './types';
 
 export interface Catalogue extends CatalogueView {
@@ -16,6 +19,7 @@ export interface Catalogue extends CatalogueView {
   readonly owners: ReadonlyMap<string, string>;
   readonly normaliseSteps: readonly NormaliseStep[];
   readonly drawers: ReadonlyMap<string, ObjectDrawer>;
+  readonly overlays: readonly ScreenDrawer[];
 }
 
 export function buildCatalogue(modules: readonly EngineModule[]): Catalogue {
@@ -29,7 +33,11 @@ export function buildCatalogue(modules: readonly EngineModule[]): Catalogue {
   const systems = Object.fromEntries(PHASES.map((p) => [p, [] as System[]])) as Record<Phase, System[]>;
   const moduleIds = new Set<string>();
   const inspectors: InstanceInspector[] = [];
+  const overlays: ScreenDrawer[] = [];
+  const inputs: ((rs: RunState, step: InputStep) => void)[] = [];
+  const values = new Map<SystemObjectName, SystemValue>();
   let camera: ((rs: RunState, dt: number) => void) | undefined;
+  let frameTime: FrameTime | undefined;
   const claim = (table: Map<string, unknown>, key: string, what: string, owner: string) => {
     if (table.has(key)) throw new Error(`módulo «${owner}»: ${what} «${key}» ya está definido`);
   };
@@ -57,18 +65,29 @@ export function buildCatalogue(modules: readonly EngineModule[]): Catalogue {
       claim(drawers, type, 'el dibujo del tipo', m.id);
       drawers.set(type, draw);
     }
+    for (const [obj, read] of Object.entries(m.values ?? {}) as [SystemObjectName, SystemValue][]) {
+      claim(values, obj, 'el objeto de sistema', m.id);
+      values.set(obj, read);
+    }
     normaliseSteps.push(...(m.normalise ?? []));
     for (const s of m.systems ?? []) systems[s.phase].push(s);
     if (m.inspect) inspectors.push(m.inspect);
+    if (m.overlay) overlays.push(m.overlay);
+    if (m.input) inputs.push(m.input);
     if (m.camera) {
       if (camera) throw new Error(`módulo «${m.id}»: la cámara ya la lleva otro módulo`);
       camera = m.camera;
     }
+    if (m.frameTime) {
+      if (frameTime) throw new Error(`módulo «${m.id}»: el tiempo del fotograma ya lo lleva otro módulo`);
+      frameTime = m.frameTime;
+    }
   }
 
   return {
-    modules, definitions, owners, normaliseSteps, drawers, functions, systems, inspectors,
+    modules, definitions, owners, normaliseSteps, drawers, overlays, functions, systems, inspectors, values, inputs,
     ...(camera ? { camera } : {}),
+    ...(frameTime ? { frameTime } : {}),
     condition: (id) => conditions.get(id) as ItemRun | undefined,
     action: (id) => actions.get(id) as ItemRun | undefined,
     definition: (id) => definitions.get(id),

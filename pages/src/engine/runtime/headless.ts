@@ -16,6 +16,9 @@ export interface InputStep {
   mup?: number[];
   dbl?: boolean;
   wheel?: number;
+  // Devices that modules read (game pads, touches); each module documents its own step shape.
+  pad?: Json;
+  touch?: Json;
 }
 
 export interface HeadlessOptions {
@@ -64,6 +67,7 @@ export function applyInput(game: Game, step: InputStep): void {
   for (const b of step.mup ?? []) mouseUp(rs, Number(b));
   if (step.dbl) doubleClick(rs);
   if (step.wheel) wheel(rs, Number(step.wheel));
+  for (const feed of game.catalogue.inputs ?? []) feed(rs, step);
 }
 
 const round = (v: unknown): number => Math.round((Number(v) || 0) * 1000) / 1000;

@@ -7,7 +7,7 @@ export { PHASES } from './types';
 export {
   Definitions, slot, slotOf, CONDITION_CATEGORIES, ACTION_CATEGORIES,
   type ActionEntry, type ActionRun, type ConditionEntry, type ConditionRun, type DefInput, type Definition,
-  type DrawSurface, type EngineModule, type InstanceInspector, type ModuleFunction, type ObjectDrawer, type ParamDef, type VisibleArea,
+  type DrawSurface, type FrameTime, type EngineModule, type InstanceInspector, type ModuleFunction, type ObjectDrawer, type ParamDef, type ScreenDrawer, type SystemValue, type VisibleArea,
 } from './module';
 export { buildCatalogue, byCategory, listCatalogue, type Catalogue, type CatalogueListing } from './catalogue_build';
 export { CORE_MODULES, OPERATORS, operator, compare, truthyParam, globalName, ivarName, P, refPoint } from './catalogue';
@@ -27,6 +27,7 @@ export { ctxOf, field, numOf, num, text, textField, idParam, picked, filter, pic
 export { fieldValue, textFieldValue, interpolate, compareValues, toNumber } from './expr';
 export { spawn } from './spawn';
 export { markDead } from './life';
+export { instanceSubset, carries } from './subsets';
 export { callUserFunction, MAX_CALL_DEPTH } from './events';
 export { mulberry32, randomSeed, type Rng } from './random';
 export { currentFrame, worldShape, shapesTouch, touchingPairs, pointInPoly, type Shape, type Poly } from './collision';

@@ -3,7 +3,8 @@
 // creation and layout compilation. Declaring a module registers nothing anywhere: a file that is
 // imported but not listed adds nothing to a game.
 import type { NormaliseStep } from '../doc';
-import type { VynContext, VynValue } from '../vyn';
+import type { SystemObjectName, VynContext, VynValue } from '../vyn';
+import type { InputStep } from './headless';
 import type { CItem, Inst, Json, Phase, RunState, Slot, SlotStore, Sol, System, World } from './types';
 
 export interface ParamDef {
@@ -67,7 +68,15 @@ export interface DrawSurface {
   stroke(): void;
   fillRect(x: number, y: number, w: number, h: number): void;
   strokeRect(x: number, y: number, w: number, h: number): void;
+  font: string;
+  textAlign: string;
+  textBaseline: string;
+  fillText(text: string, x: number, y: number, maxWidth?: number): void;
 }
+
+// How the frame's real time step is bent before it is scaled: slow motion returns a smaller
+// step; `frozen` (global hit-stop) keeps the game clock and every timed system still.
+export type FrameTime = (rs: RunState, dtR: number) => { dtR: number; frozen: boolean };
 
 // The part of the layout the camera shows around the layer's camera point (half sizes).
 export interface VisibleArea {
@@ -80,6 +89,10 @@ export interface VisibleArea {
 // Draws one instance of an object type the module owns, in layer coordinates; the opacity of the
 // object and its layer is already applied to `globalAlpha` and passed as `alpha`.
 export type ObjectDrawer = (ctx: DrawSurface, inst: Inst, alpha: number, view: VisibleArea, rs: RunState) => void;
+
+// Drawing over the whole game, after the scene and the camera effects, in view coordinates
+// (0–1920 × 0–1080, camera-independent): on-screen controls, menu screens, dialogue boxes.
+export type ScreenDrawer = (ctx: DrawSurface, rs: RunState) => void;
 
 export interface EngineModule {
   id: string;
@@ -98,7 +111,18 @@ export interface EngineModule {
   // Replaces the "Scroll to" camera step (run after the events when not paused). At most one
   // module may own the camera.
   camera?: (rs: RunState, dt: number) => void;
+  // Slow motion and hit-stop: at most one module owns the frame time.
+  frameTime?: FrameTime;
+  // Values of the system objects the module owns (`Touch.StickX`, `Pad2.LX`, `CajaSenal.V1` …),
+  // by object; the key is the written property name as the language matched it.
+  values?: Partial<Record<SystemObjectName, SystemValue>>;
+  // Screen layers drawn over the game, in module order.
+  overlay?: ScreenDrawer;
+  // Scripted input for headless runs (`run --input`): the module takes the fields it owns.
+  input?: (rs: RunState, step: InputStep) => void;
 }
+
+export type SystemValue = (rs: RunState, key: string) => number;
 
 export type InstanceInspector = (rs: RunState, inst: Inst) => Record<string, Json>;
 

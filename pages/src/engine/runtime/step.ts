@@ -23,11 +23,11 @@ export function skipFrame(now: number, last: number, cap: number): boolean {
   return last >= 0 && cap > 0 && now - last < 1000 / cap - 1;
 }
 
-// Sprites' animation clocks advance only on enabled layers.
+// Sprites' animation clocks advance only on enabled layers, and not while the object is in hit-stop.
 function advanceAnimations(rs: RunState, dt: number): void {
   const off = rs.layers.some((l) => !l.enabled) ? new Set(rs.layers.filter((l) => !l.enabled).map((l) => l.id)) : null;
   for (const inst of rs.instances) {
-    if (inst.dead || (off && off.has(inst.layer))) continue;
+    if (inst.dead || (off && off.has(inst.layer)) || inst._hs > 0) continue;
     if (inst.type === 'sprite' || inst.anims) inst._at = (Number(inst._at) || 0) + dt;
   }
 }
@@ -137,7 +137,17 @@ function guarded(game: Game, stage: string, fn: () => void): void {
 export function tick(game: Game, dtR: number, nowMs: number): RunState {
   const rs = game.rs;
   game.nowMs = nowMs;
-  const dt = Math.min(Math.max(dtR, 0), MAX_DT) * rs.clock.scale;
+  let real = Math.min(Math.max(dtR, 0), MAX_DT);
+  let frozen = false;
+  if (game.catalogue.frameTime) {
+    guarded(game, 'tiempo', () => {
+      const bent = game.catalogue.frameTime!(rs, real);
+      real = Math.min(Math.max(Number(bent.dtR) || 0, 0), MAX_DT);
+      frozen = bent.frozen;
+    });
+  }
+  // A global hit-stop freezes the clock and every timed system; events still run (with a zero step).
+  const dt = frozen ? 0 : real * rs.clock.scale;
   rs.clock.frameMs = nowMs;
   if (!rs.paused) rs.clock.time += dt;
   if (rs.input.px >= 0) {

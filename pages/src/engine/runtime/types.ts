@@ -5,6 +5,7 @@
 import type { BehaviourInstance, Layout, Project } from '../doc';
 import type { SystemObjectName, VynCallFrame, VynContext, VynData, VynInstance, VynMotion, VynValue, VynWorld } from '../vyn';
 import type { Rng } from './random';
+import type { InputStep } from './headless';
 
 export type Value = number | string;
 // Any JSON node of the project document; the runtime reads it defensively.
@@ -254,6 +255,12 @@ export interface CatalogueView {
   inspectors?: readonly ((rs: RunState, inst: Inst) => Record<string, Json>)[];
   // A module's camera step, in place of "Scroll to".
   camera?: (rs: RunState, dt: number) => void;
+  // Slow motion and global hit-stop: bends the real step; `frozen` stops the clock.
+  frameTime?: (rs: RunState, dtR: number) => { dtR: number; frozen: boolean };
+  // System objects whose values a module supplies (`Touch`, `Pad`…`Pad4`, `CajaSenal`).
+  values?: ReadonlyMap<SystemObjectName, (rs: RunState, key: string) => number>;
+  // The modules' readers of scripted input steps (headless runs).
+  inputs?: readonly ((rs: RunState, step: InputStep) => void)[];
 }
 
 // The parts of a definition the compiler and the layout check read.

@@ -180,7 +180,8 @@ export class RunWorld implements World {
       }
     }
     if (obj === 'Camera') return key === 'X' ? this.rs.camera.x : key === 'Y' ? this.rs.camera.y : 0;
-    return 0;
+    const read = this.rs.game.catalogue.values?.get(obj);
+    return read ? read(this.rs, key) : 0;
   }
 
   // Module functions read like built-ins; then the project's own functions.

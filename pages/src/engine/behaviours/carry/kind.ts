@@ -1,5 +1,5 @@
 // CarryPlayer after the camera: carriers that moved since the last tick take their riders along.
-import { slot, slotOf, type Inst, type Json, type RunState } from '../../runtime';
+import { carries, instanceSubset, slot, slotOf, type Inst, type Json, type RunState } from '../../runtime';
 import { badParam, motionOf } from '../movement';
 import { readParams } from '../params';
 import { carry, type Rider } from './logic';
@@ -40,9 +40,9 @@ function ridersFor(rs: RunState, carrier: Inst, who: number): { r: Rider; inst: 
 
 export function carryStep(rs: RunState): void {
   const recs = slotOf(rs, RECS);
-  for (const c of rs.instances) {
-    if (c.dead || c.gone || !Array.isArray(c.bhv)) continue;
-    const b = c.bhv.find((x: Json) => x && x.t === 'carry' && x.on !== false);
+  for (const c of instanceSubset(rs, 'carry', (i) => carries(i, 'carry'))) {
+    if (c.dead || c.gone) continue;
+    const b = (c.bhv as Json[]).find((x: Json) => x && x.t === 'carry' && x.on !== false);
     if (!b) continue;
     const x = Number(c.x), y = Number(c.y);
     if (!Number.isFinite(x) || !Number.isFinite(y)) continue;

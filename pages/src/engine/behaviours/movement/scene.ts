@@ -1,7 +1,7 @@
 // What the behaviour step moves against, gathered once per tick from the live instances on
 // enabled layers: solid proxies (solids and carriers), jump-thrus, ladders, slopes, and the
 // instances that move, in scene order.
-import { worldShape, type Inst, type Json, type RunState } from '../../runtime';
+import { instanceSubset, worldShape, type Inst, type Json, type RunState } from '../../runtime';
 import { BoxIndex, proxy, surfaces, type Proxy, type SlopeProxy, type Surfaces } from '../resolver';
 import { motionFor, MOVING, type Motion } from './motion';
 
@@ -99,8 +99,8 @@ export function gather(rs: RunState, sc: Scene, dt: number): void {
   sc.active.length = 0;
   sc.solidList.length = 0;
   const off = rs.layers.some((l) => !l.enabled) ? new Set(rs.layers.filter((l) => !l.enabled).map((l) => l.id)) : null;
-  for (const inst of rs.instances) {
-    if (inst.dead || inst.gone || !Array.isArray(inst.bhv)) continue;
+  for (const inst of instanceSubset(rs, 'behaviours', (i) => Array.isArray(i.bhv) && i.bhv.length > 0)) {
+    if (inst.dead || inst.gone) continue;
     const enabled = !(off && off.has(inst.layer));
     for (const b of inst.bhv as Json[]) {
       if (!b || b.on === false) continue;

@@ -1,6 +1,6 @@
 // The machines of the running layout: parsed once per type, run-time state per instance
 // (created and entered on first use), the frame step and the blocks the movement obeys.
-import { slot, slotOf, type Inst, type Json, type RunState } from '../../runtime';
+import { instanceSubset, slot, slotOf, type Inst, type Json, type RunState } from '../../runtime';
 import { advance, allows, readMachine, startMachine, type Ability, type AnimPort, type Machine, type MachineRun } from './logic';
 
 interface States {
@@ -43,7 +43,8 @@ export function machineOf(rs: RunState, inst: Inst): { mc: Machine; run: Machine
 
 export function statesStep(rs: RunState, dt: number): void {
   const off = rs.layers.some((l) => !l.enabled) ? new Set(rs.layers.filter((l) => !l.enabled).map((l) => l.id)) : null;
-  for (const inst of rs.instances) {
+  const st = slotOf(rs, STATES);
+  for (const inst of instanceSubset(rs, 'states', (i) => machineOfType(rs, st, i) !== null)) {
     if (inst.dead || inst.gone || (off && off.has(inst.layer))) continue;
     const sm = machineOf(rs, inst);
     if (sm) advance(sm.run, sm.mc, dt, rs.clock.tick, animPort(inst));
