@@ -8,11 +8,12 @@ import { hitstopModule } from './modules/hitstop';
 import { particlesModule } from './modules/particles';
 import { savesModule } from './modules/saves';
 import { statesModule } from './modules/states';
+import { tilemapsModule } from './modules/tilemaps';
 import { tweensModule } from './modules/tweens';
 import { buildCatalogue, CORE_MODULES, type Catalogue, type EngineModule } from './runtime';
 
 // State machines come before the movement: their blocks are noted before the behaviours move;
 // tweens run after the movement, so a tween has the last word on what it moves.
-export const MODULES: readonly EngineModule[] = [...CORE_MODULES, particlesModule, statesModule, ...BEHAVIOUR_MODULES, tweensModule, hitstopModule, cameraModule, savesModule];
+export const MODULES: readonly EngineModule[] = [...CORE_MODULES, particlesModule, tilemapsModule, statesModule, ...BEHAVIOUR_MODULES, tweensModule, hitstopModule, cameraModule, savesModule];
 
 export const catalogue: Catalogue = buildCatalogue(MODULES);

@@ -1,7 +1,8 @@
 // Drawing a run state into a canvas: the letterboxed 1920 × 1080 view, layers bottom first with
 // parallax, and each object by type. Everything about *what* is shown comes from viewPlan.
 // Object types owned by a module are drawn by that module's drawer from the catalogue.
-import { currentFrame, interpolate, viewPlan, VIEW_H, VIEW_W, type Camera, type Catalogue, type Inst, type RunState, type VisibleArea } from '../runtime';
+import { currentFrame, interpolate, viewPlan, VIEW_H, VIEW_W, warn, type Camera, type Catalogue, type Inst, type RunState, type VisibleArea } from '../runtime';
+import { drawTilemap } from './tilemap';
 
 const images = new Map<string, HTMLImageElement>();
 
@@ -90,12 +91,22 @@ function drawTiled(ctx: CanvasRenderingContext2D, inst: Inst, v: Visible): void 
   ctx.restore();
 }
 
+// A tileset image that cannot be decoded leaves the map's green placeholder and one warning.
+function drawRunTilemap(ctx: CanvasRenderingContext2D, inst: Inst, rs: RunState, v: Visible): void {
+  if (drawTilemap(ctx, inst, v, { light: rs.game.particleFactor < 1 }) !== 'failed') return;
+  const key = 'tileset:' + String(inst.name);
+  if (rs.reported.has(key)) return;
+  rs.reported.add(key);
+  warn(rs.game, `No se pudo cargar la imagen del tileset de «${String(inst.name)}»: se muestra un rectángulo verde en su lugar.`);
+}
+
 function drawObject(ctx: CanvasRenderingContext2D, inst: Inst, layerAlpha: number, rs: RunState, v: Visible, catalogue: Catalogue): void {
   const alpha = (Number.isFinite(inst.op) ? Number(inst.op) : 100) / 100 * layerAlpha;
   if (alpha <= 0) return;
   ctx.globalAlpha = alpha;
   const own = catalogue.drawers.get(String(inst.type));
   if (own) return own(ctx, inst, alpha, v, rs);
+  if (inst.type === 'tilemap') return drawRunTilemap(ctx, inst, rs, v);
   ctx.save();
   ctx.translate(inst.x, inst.y);
   if (inst.type !== 'text') {

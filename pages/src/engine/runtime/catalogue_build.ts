@@ -9,7 +9,7 @@ import {
 } from './module';
 import type { SystemObjectName } from '../vyn';
 import type { InputStep } from './headless';
-import { PHASES, type CatalogueView, type ItemRun, type Phase, type RunState, type System } from './types';
+import { PHASES, type CatalogueView, type CollisionShape, type Inst, type ItemRun, type Phase, type RunState, type System } from './types';
 
 export interface Catalogue extends CatalogueView {
   readonly modules: readonly EngineModule[];
@@ -29,6 +29,7 @@ export function buildCatalogue(modules: readonly EngineModule[]): Catalogue {
   const actions = new Map<string, ActionRun>();
   const functions = new Map<string, ModuleFunction>();
   const drawers = new Map<string, ObjectDrawer>();
+  const shapes = new Map<string, (inst: Inst, which: number) => CollisionShape[] | null>();
   const normaliseSteps: NormaliseStep[] = [];
   const systems = Object.fromEntries(PHASES.map((p) => [p, [] as System[]])) as Record<Phase, System[]>;
   const moduleIds = new Set<string>();
@@ -65,6 +66,10 @@ export function buildCatalogue(modules: readonly EngineModule[]): Catalogue {
       claim(drawers, type, 'el dibujo del tipo', m.id);
       drawers.set(type, draw);
     }
+    for (const [type, f] of Object.entries(m.shapes ?? {})) {
+      claim(shapes, type, 'la forma de colisión del tipo', m.id);
+      shapes.set(type, f);
+    }
     for (const [obj, read] of Object.entries(m.values ?? {}) as [SystemObjectName, SystemValue][]) {
       claim(values, obj, 'el objeto de sistema', m.id);
       values.set(obj, read);
@@ -85,7 +90,7 @@ export function buildCatalogue(modules: readonly EngineModule[]): Catalogue {
   }
 
   return {
-    modules, definitions, owners, normaliseSteps, drawers, overlays, functions, systems, inspectors, values, inputs,
+    modules, definitions, owners, normaliseSteps, drawers, overlays, functions, systems, inspectors, values, inputs, shapes,
     ...(camera ? { camera } : {}),
     ...(frameTime ? { frameTime } : {}),
     condition: (id) => conditions.get(id) as ItemRun | undefined,

@@ -165,14 +165,30 @@ function buildGrid(shapes: Shape[], odd: number[]): Grid {
   return { cell, get: (cx, cy) => map.get(cx + ',' + cy) };
 }
 
+// An object type whose collision shapes are several (a tilemap's solid rectangles): its shapes
+// for the chosen hitbox, or null to use `worldShape`.
+export type ShapesOf = (inst: Inst, which: number) => Shape[] | null;
+
+function shapesFor(inst: Inst, which: number, shapesOf?: ShapesOf): Shape[] {
+  return shapesOf?.(inst, which) ?? [worldShape(inst, which)];
+}
+
 // Pairs between two instance lists, visited in no particular order. Uses a uniform grid over the
 // second list so that hundreds of instances testing each other stay near-linear. Each shape sits
 // in the cell of its top-left corner; cells are at least as large as any shape, so a shape that
 // overlaps another has its corner in the other's cells or in the row/column before them. Shapes
 // with non-finite coordinates stay out of the grid and are tested against everything. When both
-// lists are the same (a type against itself), each pair is tested once: the test is symmetric.
-export function touchingPairs(as: Inst[], hbA: number, bs: Inst[], hbB: number, visit: (a: Inst, b: Inst) => void): void {
-  const shapesB = bs.map((b) => worldShape(b, hbB));
+// lists are the same (a type against itself), each pair of shapes is tested once: the test is
+// symmetric. An instance with several shapes (`shapesOf`) may visit the same pair more than once.
+export function touchingPairs(as: Inst[], hbA: number, bs: Inst[], hbB: number, visit: (a: Inst, b: Inst) => void, shapesOf?: ShapesOf): void {
+  const ownersB: Inst[] = [];
+  const shapesB: Shape[] = [];
+  for (const b of bs) {
+    for (const s of shapesFor(b, hbB, shapesOf)) {
+      ownersB.push(b);
+      shapesB.push(s);
+    }
+  }
   const same = as === bs && hbA === hbB;
   const odd: number[] = [];
   const grid = buildGrid(shapesB, odd);
@@ -180,17 +196,15 @@ export function touchingPairs(as: Inst[], hbA: number, bs: Inst[], hbB: number, 
   const oddSet = new Set(odd);
   const test = (ai: number, a: Inst, sa: Shape, i: number) => {
     if (same && i <= ai) return;
-    const b = bs[i];
+    const b = ownersB[i];
     if (b === a || !shapesTouch(sa, shapesB[i])) return;
     visit(a, b);
     if (same) visit(b, a);
   };
-  for (let ai = 0; ai < as.length; ai++) {
-    const a = as[ai];
-    const sa = same ? shapesB[ai] : worldShape(a, hbA);
+  const probe = (ai: number, a: Inst, sa: Shape) => {
     if (!finite(sa)) {
       for (let i = 0; i < shapesB.length; i++) test(ai, a, sa, i);
-      continue;
+      return;
     }
     for (const i of odd) test(ai, a, sa, i);
     const x0 = Math.floor(sa.minX / cell) - 1, x1 = Math.floor(sa.maxX / cell);
@@ -198,7 +212,7 @@ export function touchingPairs(as: Inst[], hbA: number, bs: Inst[], hbB: number, 
     if ((x1 - x0 + 1) * (y1 - y0 + 1) > shapesB.length) {
       // A shape much larger than the others: scanning every candidate is cheaper than the cells.
       for (let i = 0; i < shapesB.length; i++) if (!oddSet.has(i)) test(ai, a, sa, i);
-      continue;
+      return;
     }
     for (let cx = x0; cx <= x1; cx++) {
       for (let cy = y0; cy <= y1; cy++) {
@@ -206,5 +220,10 @@ export function touchingPairs(as: Inst[], hbA: number, bs: Inst[], hbB: number, 
         if (l) for (let h = 0; h < l.length; h++) test(ai, a, sa, l[h]);
       }
     }
+  };
+  if (same) {
+    for (let ai = 0; ai < shapesB.length; ai++) probe(ai, ownersB[ai], shapesB[ai]);
+    return;
   }
+  for (const a of as) for (const sa of shapesFor(a, hbA, shapesOf)) probe(-1, a, sa);
 }

@@ -5,21 +5,10 @@ import { doubleClick, keyDown, keyUp, mouseDown, mouseUp, pointerMove, wheel } f
 import { startGame } from './start';
 import { layoutById } from './state';
 import { tick } from './step';
-import type { CatalogueView, Game, Inst, Json } from './types';
+import type { CatalogueView, Game, InputStep, Inst, Json } from './types';
 
-export interface InputStep {
-  tick: number;
-  down?: string[];
-  up?: string[];
-  mouse?: { x: number; y: number };
-  mdown?: number[];
-  mup?: number[];
-  dbl?: boolean;
-  wheel?: number;
-  // Devices that modules read (game pads, touches); each module documents its own step shape.
-  pad?: Json;
-  touch?: Json;
-}
+// The step shape lives with the runtime's shared types (module.ts and types.ts read it too).
+export type { InputStep } from './types';
 
 export interface HeadlessOptions {
   catalogue: CatalogueView;

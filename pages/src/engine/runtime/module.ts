@@ -5,7 +5,7 @@
 import type { NormaliseStep } from '../doc';
 import type { SystemObjectName, VynContext, VynValue } from '../vyn';
 import type { InputStep } from './headless';
-import type { CItem, Inst, Json, Phase, RunState, Slot, SlotStore, Sol, System, World } from './types';
+import type { CItem, CollisionShape, Inst, Json, Phase, RunState, Slot, SlotStore, Sol, System, World } from './types';
 
 export interface ParamDef {
   k: string; // key in the item's `p`
@@ -106,6 +106,9 @@ export interface EngineModule {
   systems?: readonly System[];
   // Drawing of the object types the module owns, by object `type`.
   draw?: Readonly<Record<string, ObjectDrawer>>;
+  // Collision shapes of the object types the module owns that have several (null: the
+  // instance's own hitbox counts), by object `type`.
+  shapes?: Readonly<Record<string, (inst: Inst, which: number) => CollisionShape[] | null>>;
   // Fields the module adds to an instance in headless dumps (`run --dump`): velocity, state …
   inspect?: InstanceInspector;
   // Replaces the "Scroll to" camera step (run after the events when not paused). At most one
@@ -130,11 +133,11 @@ export type InstanceInspector = (rs: RunState, inst: Inst) => Record<string, Jso
 
 export const CONDITION_CATEGORIES = [
   'Entrada', 'Interacción', 'Movimiento', 'Visibilidad', 'Ciclo de vida', 'Variables', 'Audio',
-  'Tiempo y azar', 'Pausa', 'Layers', 'General', 'Selección de instancias',
+  'Tiempo y azar', 'Pausa', 'Layers', 'Tilemap', 'General', 'Selección de instancias',
 ];
 export const ACTION_CATEGORIES = [
   'Animación', 'Variables', 'Movimiento', 'Tamaño y rotación', 'Visibilidad',
-  'Comportamiento (behaviors)', 'Audio', 'Tiempo y azar', 'Pausa', 'Layers', 'Cámara', 'General',
+  'Comportamiento (behaviors)', 'Audio', 'Tiempo y azar', 'Pausa', 'Layers', 'Cámara', 'Tilemap', 'General',
 ];
 
 export type DefInput = Omit<Definition, 'c' | 'ic' | 'ps'> & { ic?: string; ps?: ParamDef[] };

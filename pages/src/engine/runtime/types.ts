@@ -5,7 +5,6 @@
 import type { BehaviourInstance, Layout, Project } from '../doc';
 import type { SystemObjectName, VynCallFrame, VynContext, VynData, VynInstance, VynMotion, VynValue, VynWorld } from '../vyn';
 import type { Rng } from './random';
-import type { InputStep } from './headless';
 
 export type Value = number | string;
 // Any JSON node of the project document; the runtime reads it defensively.
@@ -255,12 +254,39 @@ export interface CatalogueView {
   inspectors?: readonly ((rs: RunState, inst: Inst) => Record<string, Json>)[];
   // A module's camera step, in place of "Scroll to".
   camera?: (rs: RunState, dt: number) => void;
+  // Collision shapes of object types that have several (tilemaps), by object type; null from the
+  // function means the instance's own hitbox counts.
+  shapes?: ReadonlyMap<string, (inst: Inst, which: number) => CollisionShape[] | null>;
   // Slow motion and global hit-stop: bends the real step; `frozen` stops the clock.
   frameTime?: (rs: RunState, dtR: number) => { dtR: number; frozen: boolean };
   // System objects whose values a module supplies (`Touch`, `Pad`…`Pad4`, `CajaSenal`).
   values?: ReadonlyMap<SystemObjectName, (rs: RunState, key: string) => number>;
   // The modules' readers of scripted input steps (headless runs).
   inputs?: readonly ((rs: RunState, step: InputStep) => void)[];
+}
+
+// One scripted input step of a headless run, applied at its tick.
+export interface InputStep {
+  tick: number;
+  down?: string[];
+  up?: string[];
+  mouse?: { x: number; y: number };
+  mdown?: number[];
+  mup?: number[];
+  dbl?: boolean;
+  wheel?: number;
+  // Devices that modules read (game pads, touches); each module documents its own step shape.
+  pad?: Json;
+  touch?: Json;
+}
+
+// A polygon in layout coordinates with its bounds (the collision test's shape).
+export interface CollisionShape {
+  poly: number[];
+  minX: number;
+  minY: number;
+  maxX: number;
+  maxY: number;
 }
 
 // The parts of a definition the compiler and the layout check read.

@@ -227,15 +227,17 @@ const text: Record<string, BuiltinFn> = {
   },
 };
 
-// Tilemap functions answer "no tilemap" until the tilemap module registers the real ones.
+// Tilemap functions: the running game's tilemap module answers them; without one (or outside a
+// game) they answer "no tilemap".
+const fromModule = (name: string, none: VynValue): BuiltinFn => (a, c) => c.W.callFunction?.(name, a, c) ?? none;
 const tilemapDefaults: Record<string, BuiltinFn> = {
-  tileat: () => -1,
-  tilecell: () => -1,
-  tilesolid: () => 0,
-  tilecol: () => 0,
-  tilerow: () => 0,
-  tilex: () => 0,
-  tiley: () => 0,
+  tileat: fromModule('tileat', -1),
+  tilecell: fromModule('tilecell', -1),
+  tilesolid: fromModule('tilesolid', 0),
+  tilecol: fromModule('tilecol', 0),
+  tilerow: fromModule('tilerow', 0),
+  tilex: fromModule('tilex', 0),
+  tiley: fromModule('tiley', 0),
 };
 
 const table = new Map<string, BuiltinFn>();

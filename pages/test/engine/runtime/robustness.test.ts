@@ -19,7 +19,7 @@ describe('bad input', () => {
         ev([], [a('callFn', { fn: 404 })]), // missing function
         ev([], [a('setVar', { var: 1, value: '=Fantasma.X' })]), // unknown object in an expression
         ev([], [a('addVar', { var: 2, value: '1' })]), // the rest goes on
-        ev([], [a('tmSet', {})]), // a later module's action: not built here
+        ev([], [a('oldGone', {})]), // an action no module defines
       ],
     });
 
@@ -36,7 +36,7 @@ describe('bad input', () => {
     expect(count('evento 4: error: el layer ya no existe')).toBe(1);
     expect(count('evento 5: error: La función ya no existe, está deshabilitada o su event sheet no está incluida')).toBe(1);
     expect(count('evento 6: error: objeto inexistente: Fantasma')).toBe(1);
-    expect(count('evento 8: definición desconocida tmSet')).toBe(1);
+    expect(count('evento 8: definición desconocida oldGone')).toBe(1);
   });
 
   it('the layout check lists findings with the sheet, the event path and the item label', () => {
@@ -49,7 +49,7 @@ describe('bad input', () => {
       'Eventos · Layout 1 · evento 3 · Cambiar variable: expresión inválida (La expresión está incompleta: falta un valor al final)',
       'Eventos · Layout 1 · evento 4 · Mostrar u ocultar layer: «Layer»: el layer ya no existe',
       'Eventos · Layout 1 · evento 5 · Llamar función: «Función»: la función ya no existe',
-      'Eventos · Layout 1 · evento 8 · tmSet: definición desconocida',
+      'Eventos · Layout 1 · evento 8 · oldGone: definición desconocida',
       'Eventos · Layout 1 · evento 9 · Comparar variable: «Variable»: la variable ya no existe',
       'Eventos · Layout 1 · evento 9 · Comparar variable: expresión inválida (Falta cerrar el paréntesis «)»)',
       'Eventos · Layout 1 · evento 9 · Ir a layout: «Layout»: el layout ya no existe',

@@ -1,6 +1,7 @@
 // What the behaviour step moves against, gathered once per tick from the live instances on
-// enabled layers: solid proxies (solids and carriers), jump-thrus, ladders, slopes, and the
-// instances that move, in scene order.
+// enabled layers: solid proxies (solids, carriers and the solid tiles of tilemaps), jump-thrus,
+// ladders, slopes, and the instances that move, in scene order.
+import { solidTileRects } from '../../modules/tilemaps';
 import { instanceSubset, worldShape, type Inst, type Json, type RunState } from '../../runtime';
 import { BoxIndex, proxy, surfaces, type Proxy, type SlopeProxy, type Surfaces } from '../resolver';
 import { motionFor, MOVING, type Motion } from './motion';
@@ -137,5 +138,16 @@ export function gather(rs: RunState, sc: Scene, dt: number): void {
       }
     }
   }
+  addTileSolids(rs, sc);
   indexSolids(sc);
+}
+
+// A tilemap's merged rectangles stay the same objects until its cells change, so their proxies
+// are reused and the solid index is not rebuilt while the map is untouched.
+function addTileSolids(rs: RunState, sc: Scene): void {
+  for (const b of solidTileRects(rs)) {
+    const p = pooled(sc, b, b.map);
+    p.x = b.x; p.y = b.y; p.w = b.w; p.h = b.h; p.poly = null; p.vy = 0;
+    sc.solidList.push(p);
+  }
 }

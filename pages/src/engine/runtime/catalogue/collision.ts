@@ -21,12 +21,14 @@ function touching(w: World, it: CItem, sol: Sol, only?: (a: Inst) => boolean): {
   const all = new Set<Inst>();
   const hitA = new Set<Inst>();
   const hitB = new Set<Inst>();
+  const own = w.rs.game.catalogue.shapes;
+  const shapesOf = own && own.size ? (inst: Inst, which: number) => own.get(String(inst.type))?.(inst, which) ?? null : undefined;
   touchingPairs(as, idParam(it, 'hbA') ?? 0, bs, idParam(it, 'hbB') ?? 0, (a, b) => {
     all.add(a);
     if (only && !only(a)) return;
     hitA.add(a);
     hitB.add(b);
-  });
+  }, shapesOf);
   return { a: as.filter((i) => hitA.has(i)), b: bs.filter((i) => hitB.has(i)), otherKey, all };
 }
 

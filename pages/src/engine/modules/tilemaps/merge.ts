@@ -1,0 +1,53 @@
+// Solid cells merged into few rectangles: maximal runs per row, and a run identical to one of
+// the row above extends that rectangle downwards. Exact: the rectangles cover the solid cells and
+// nothing else, without overlapping. Pure.
+
+// A rectangle of cells: columns c … c + w − 1, rows r … r + h − 1.
+export interface CellRect {
+  c: number;
+  r: number;
+  w: number;
+  h: number;
+}
+
+export function mergeSolidCells(d: ArrayLike<number>, cols: number, rows: number, solid: (tile: number) => boolean): CellRect[] {
+  const out: CellRect[] = [];
+  // Rectangles still open at the previous row, by run key (start × (cols + 1) + end).
+  let open = new Map<number, CellRect>();
+  let next = new Map<number, CellRect>();
+  for (let r = 0; r < rows; r++) {
+    const base = r * cols;
+    let c = 0;
+    while (c < cols) {
+      if (!solid(d[base + c])) {
+        c++;
+        continue;
+      }
+      const start = c;
+      while (c < cols && solid(d[base + c])) c++;
+      const key = start * (cols + 1) + c;
+      const above = open.get(key);
+      if (above) {
+        above.h++;
+        open.delete(key);
+        next.set(key, above);
+      } else {
+        const rect = { c: start, r, w: c - start, h: 1 };
+        out.push(rect);
+        next.set(key, rect);
+      }
+    }
+    // What was not continued is closed (it is already in `out`).
+    open.clear();
+    [open, next] = [next, open];
+  }
+  return out;
+}
+
+// Solid test for a sorted solid list, fast for the usual short lists.
+export function solidTest(sol: readonly number[]): (tile: number) => boolean {
+  if (sol.length === 0) return () => false;
+  if (sol.length <= 8) return (t) => t >= 0 && sol.includes(t);
+  const set = new Set(sol);
+  return (t) => set.has(t);
+}
