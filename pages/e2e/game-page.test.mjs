@@ -124,3 +124,36 @@ test('a damaged payload leaves only its error text in the page', async () => {
   assert.equal(await page.locator('button, canvas').count(), 0);
   await page.close();
 });
+
+test('on a phone the touch controls show and a tap on a button reaches the events', async () => {
+  const doc = JSON.parse(cli('new', '--starter', 'Táctil'));
+  doc.vars.push({ id: 950, name: 'toques', type: 'number', v: '0' });
+  doc.sheets[0].events.push({ id: 'vtouchxxx', conds: [{ id: 'tcPress', p: { btn: 'A' } }], acts: [{ id: 'addVar', p: { var: 950, value: '1' } }], subs: [] });
+  doc.next = 1000;
+  const file = path.join(dir, 'tactil.vrn');
+  await writeFile(file, JSON.stringify(doc));
+  const out = path.join(dir, 'tactil.html');
+  cli('export', file, '--out', out);
+
+  const context = await browser.newContext({ viewport: { width: 844, height: 390 }, hasTouch: true, isMobile: true });
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.goto(pathToFileURL(out).href);
+  await page.getByRole('button', { name: '▶ Jugar', exact: true }).tap();
+  await page.waitForFunction(() => window.vRun && window.vRun.clock.tick > 5);
+  // Button "A" sits at (1730, 870) of the 1920 × 1080 view, letterboxed into the canvas.
+  const at = await page.evaluate(() => {
+    const box = document.querySelector('canvas').getBoundingClientRect();
+    const s = Math.min(box.width / 1920, box.height / 1080);
+    return { x: box.left + box.width / 2 + (1730 - 960) * s, y: box.top + box.height / 2 + (870 - 540) * s };
+  });
+  await page.touchscreen.tap(at.x, at.y);
+  await page.waitForFunction(() => window.vRun.globals.get('toques') === 1);
+  await page.touchscreen.tap(at.x - 300, at.y - 150); // off the controls: no press
+  await page.waitForTimeout(200);
+  assert.equal(await page.evaluate(() => window.vRun.globals.get('toques')), 1);
+  await keep('game-touch.png', page);
+  assert.deepEqual(errors, []);
+  await context.close();
+});

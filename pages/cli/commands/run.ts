@@ -61,7 +61,8 @@ function parseArgs(args: string[]): RunArgs {
 const codes = (v: unknown): string[] | undefined => (Array.isArray(v) ? v.filter((c) => typeof c === 'string') : undefined);
 const buttons = (v: unknown): number[] | undefined => (Array.isArray(v) ? v.filter((b) => b === 0 || b === 1 || b === 2) : undefined);
 
-// The input script: [{"tick": n, "down": [codes], "up": [codes], "mouse": {"x","y"}, "mdown": [b], "mup": [b], "wheel": n}].
+// The input script: [{"tick": n, "down": [codes], "up": [codes], "mouse": {"x","y"}, "mdown": [b], "mup": [b], "wheel": n,
+// "pad": {…} or [{…}], "touch": {…} or [{…}]}].
 export function parseInputScript(text: string): InputStep[] {
   const data: unknown = JSON.parse(text);
   if (!Array.isArray(data)) throw new InputScriptError('el guion de entrada debe ser una lista JSON');
@@ -83,6 +84,9 @@ export function parseInputScript(text: string): InputStep[] {
       mup: buttons(s.mup),
       dbl: s.dbl === true,
       wheel: Number.isFinite(Number(s.wheel)) ? Number(s.wheel) : undefined,
+      // Game pads and touches: the modules that own them read these (see the README).
+      pad: s.pad as InputStep['pad'],
+      touch: s.touch as InputStep['touch'],
     };
   });
 }

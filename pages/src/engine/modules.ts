@@ -5,15 +5,17 @@
 import { BEHAVIOUR_MODULES } from './behaviours';
 import { cameraModule } from './modules/camera';
 import { hitstopModule } from './modules/hitstop';
+import { padsModule } from './modules/pads';
 import { particlesModule } from './modules/particles';
 import { savesModule } from './modules/saves';
 import { statesModule } from './modules/states';
 import { tilemapsModule } from './modules/tilemaps';
+import { touchModule } from './modules/touch';
 import { tweensModule } from './modules/tweens';
 import { buildCatalogue, CORE_MODULES, type Catalogue, type EngineModule } from './runtime';
 
 // State machines come before the movement: their blocks are noted before the behaviours move;
 // tweens run after the movement, so a tween has the last word on what it moves.
-export const MODULES: readonly EngineModule[] = [...CORE_MODULES, particlesModule, tilemapsModule, statesModule, ...BEHAVIOUR_MODULES, tweensModule, hitstopModule, cameraModule, savesModule];
+export const MODULES: readonly EngineModule[] = [...CORE_MODULES, particlesModule, tilemapsModule, statesModule, ...BEHAVIOUR_MODULES, tweensModule, hitstopModule, cameraModule, savesModule, padsModule, touchModule];
 
 export const catalogue: Catalogue = buildCatalogue(MODULES);

@@ -2,6 +2,7 @@
 // frame-rate cap and time-step clamp, drawing and the HUD line.
 import type { Project } from '../doc';
 import { useSaveBackend } from '../modules/saves';
+import { DeviceFeed, listenTouches } from './devices';
 import { drawRun, viewScale } from '../render';
 import {
   doubleClick, frameCap, keyDown, keyUp, MAX_DT, mouseDown, mouseUp, pointerMove, skipFrame, startGame, tick, VIEW_H, VIEW_W, wheel,
@@ -34,6 +35,7 @@ export class Player {
   private stopped = false;
   private frames: number[] = [];
   private readonly off: (() => void)[] = [];
+  private readonly devices = new DeviceFeed();
 
   constructor(project: Project, private readonly opts: PlayerOptions) {
     // Save slots go to the page's local storage; without it (blocked by the browser) they live
@@ -107,6 +109,7 @@ export class Player {
     });
     this.on(window, 'mouseup', (e) => mouseUp(this.game.rs, e.button));
     this.on(c, 'dblclick', () => doubleClick(this.game.rs));
+    listenTouches(c, () => this.game.rs, (e) => this.toView(e), (type, fn) => this.on(c, type, fn));
     this.on(c, 'contextmenu', (e) => e.preventDefault());
     this.on(c, 'wheel', (e) => {
       e.preventDefault();
@@ -123,6 +126,7 @@ export class Player {
     this.frames.push(now);
     while (this.frames.length > 1 && now - this.frames[0] > 1000) this.frames.shift();
     const before = this.game.rs;
+    this.devices.poll(before, now);
     // A layout change ends the frame: the new layout is drawn after its first tick.
     if (tick(this.game, dtR, now) !== before) return;
     drawRun(this.opts.canvas, this.game.rs, this.opts.catalogue);
