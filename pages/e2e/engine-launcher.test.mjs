@@ -289,15 +289,23 @@ test('a project too big for local storage moves to IndexedDB and opens from ther
 
 test('F5 and F6 replay the last play; the launcher ports swallow browser shortcuts but not the page\'s', async () => {
   const context = await browser.newContext();
-  const { page } = await engine(context);
+  const { page, sent } = await engine(context);
   await newProject(page, 'Teclas');
   await page.evaluate(() => (window.__same = 1));
+  // Before any play F5 plays from the start in a separate game window.
   await page.keyboard.press('F5');
-  await until('a game', () => page.evaluate(() => !!window.vRun));
-  assert.deepEqual(await page.evaluate(() => window.vEd.session.lastPlay), { mode: 'start', lid: null, dbg: false, here: false });
+  await until('a game window', () => sent.some((s) => s.path === '/__vl/play'));
+  await until('the answer', async () => (await status(page)) === 'Juego abierto en otra ventana');
+  assert.equal(await page.evaluate(() => window.vRun), null);
+  // F6 debugs the same start point inside the editor window.
   await page.keyboard.press('F6');
-  await until('the debug replay', () => page.evaluate(() => window.vEd.session.lastPlay?.dbg === true));
-  assert.deepEqual(await page.evaluate(() => window.vEd.session.lastPlay), { mode: 'start', lid: null, dbg: true, here: true });
+  await until('a game here', () => page.evaluate(() => !!window.vRun));
+  assert.equal(sent.filter((s) => s.path === '/__vl/play').length, 1);
+  // F5 again replays that last choice: here, while the running game is stopped first.
+  await page.keyboard.press('F5');
+  await sleep(300);
+  assert.equal(sent.filter((s) => s.path === '/__vl/play').length, 1);
+  assert.ok(await page.evaluate(() => !!window.vRun));
   assert.equal(await page.evaluate(() => window.__same), 1, 'F5 did not reload the page');
   await context.close();
 

@@ -11,7 +11,7 @@ export * from './autosave';
 export * from './project_store';
 export * from './idb_store';
 export * from './guards';
-export * from './play_choice';
+export * from './replay_key';
 export * from './project_list';
 export * from './open_file';
 export * from './file_actions';

@@ -6,7 +6,7 @@ import { Session } from './model/session';
 import { importProjectFile, importProjectText, pickFile, PROJECT_ACCEPT } from './open_file';
 import { editorRules } from './rules';
 import { webPersistence } from './web_persistence';
-import { detectLauncher, indexedDbStore, isGuest, launcherPersistence, ProjectStore, type BridgeTransport, type PlayChoice } from '../bridge';
+import { detectLauncher, indexedDbStore, isGuest, launcherPersistence, ProjectStore, type BridgeTransport } from '../bridge';
 import { LauncherMode, autosaveMinutes, setAutosaveMinutes } from './launcher_mode';
 import { autosaveSection } from './views/autosave_settings';
 import { ProjectListView } from './views/project_list_view';
@@ -14,7 +14,7 @@ import { Thumbnails } from './views/thumbnail';
 import { confirmHtml, closeAllDialogs } from './views/dialog';
 import { $ } from './views/dom';
 import { EditorScreen } from './views/editor_screen';
-import { playing, runState, stopPlaying } from './views/play_here';
+import { playing, runState, stopPlaying } from './play';
 import { settingsDialog, settingsSections } from './views/dialogs';
 import { StartScreen } from './views/start_screen';
 import { toast } from './views/status';
@@ -112,7 +112,6 @@ class EditorApp {
       say: (t) => this.say(t),
       flush: () => this.flush(),
       refreshList: () => this.startScreen.refresh(),
-      replay: (choose) => this.replay(choose),
     }, transport);
     this.launcher = launcher;
     const list = new ProjectListView(transport, this.store, {
@@ -126,10 +125,7 @@ class EditorApp {
     launcher.start();
   }
 
-  private replay(choose: (last: PlayChoice | null) => PlayChoice): void {
-    if (!this.session || !this.screen) return;
-    this.screen.replay(choose(this.session.lastPlay));
-  }
+
 
   private flush(): void {
     if (this.session) this.persistence.flush(this.session.doc);
@@ -144,6 +140,7 @@ class EditorApp {
     $('editor').hidden = false;
     this.screen = new EditorScreen(this.session, {
       back: () => void this.back(),
+      launcher: () => this.persistence.transport,
       saveAs: this.launcher ? () => void this.persistence.saveAs() : undefined,
     });
     this.persistence.refreshTitle(doc);

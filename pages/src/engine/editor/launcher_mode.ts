@@ -9,18 +9,17 @@ import {
   isGuest,
   openFromDialog,
   openPath,
-  replayChoice,
   replayKey,
   vlRequest,
   type BridgeTransport,
   type LauncherPersistence,
   type OpenDeps,
-  type PlayChoice,
   type ProjectStore,
 } from '../bridge';
 import { prepareForOpen, translateError, type Project } from '../doc';
 import { escapeHtml } from '../../common/escape';
 import { reviewAccepted } from './open_file';
+import { playFromEditor } from './play';
 import { normaliseSteps } from './rules';
 import { alertText, dialog } from './views/dialog';
 import { toast } from './views/status';
@@ -50,8 +49,6 @@ export interface LauncherHost {
   /** Cancels the pending local save and writes the local copy now. */
   flush(): void;
   refreshList(): void;
-  /** Stops a game running in the editor window and plays the given choice. */
-  replay(choice: (last: PlayChoice | null) => PlayChoice): void;
 }
 
 export const autosaveMinutes = () => autoMinutes(localStorage.getItem(AUTOSAVE_KEY));
@@ -116,7 +113,7 @@ export class LauncherMode {
     const key = replayKey(e);
     if (!key || !this.host.shown()) return;
     e.preventDefault();
-    this.host.replay((last) => replayChoice(last, key));
+    playFromEditor(key === 'F5' ? 'replay' : 'debug');
   }
 
   /** The launcher is closing the window: keep the draft, then tell it to go ahead. */

@@ -7,7 +7,6 @@ import {
   listBackups,
   listFiles,
   projectList,
-  replayChoice,
   replayKey,
   saveStoredAs,
   sizeText,
@@ -106,14 +105,11 @@ describe('keys', () => {
     expect(guardsApply(href)).toBe(on);
   });
 
-  it('F5 replays the last play (first play: from the start, separate window); F6 debugs it here', () => {
+  it('F5 and F6 count only without modifiers', () => {
     expect(replayKey(k('F5'))).toBe('F5');
+    expect(replayKey(k('F6'))).toBe('F6');
     expect(replayKey(k('F5', 'c'))).toBeNull();
     expect(replayKey(k('F6', 's'))).toBeNull();
-    expect(replayChoice(null, 'F5')).toEqual({ mode: 'start', lid: null, dbg: false, here: false });
-    expect(replayChoice(null, 'F6')).toEqual({ mode: 'start', lid: null, dbg: true, here: true });
-    const last = { mode: 'id' as const, lid: 7, dbg: false, here: true };
-    expect(replayChoice(last, 'F5')).toEqual(last);
-    expect(replayChoice(last, 'F6')).toEqual({ mode: 'id', lid: 7, dbg: true, here: true });
+    expect(replayKey(k('F7'))).toBeNull();
   });
 });

@@ -8,6 +8,7 @@ import { boxOf, boundsOf, corners, cornerAt, hitTest, marqueePick, normRect, typ
 import { duplicateObjects } from './objects';
 import { expandGroups, groupOf, selectedObjects } from './selection';
 import type { Session } from './session';
+import { tilemapHitFor } from './tile_paint';
 
 export interface Mods {
   shift?: boolean;
@@ -57,7 +58,7 @@ export class LayoutTool {
     const single = sel.single !== null ? layout.objects.find((o) => o.id === sel.single) : undefined;
     const corner = single ? cornerAt(single, x, y, CORNER_REACH_PX / this.zoom()) : null;
     if (single && corner !== null) return this.startResize(single, corner);
-    const hit = hitTest(layout, x, y);
+    const hit = hitTest(layout, x, y, tilemapHitFor(this.s));
     if (!hit) return this.startMarquee(x, y, !!mods.shift);
     if (mods.ctrl) {
       this.drag = { kind: 'ctrl', obj: hit, at: { x, y } };

@@ -2,6 +2,7 @@
 import { allocId } from '../../doc';
 import { toIdentifier } from '../../doc';
 import type { DocObject, Layout, Project } from '../../doc';
+import { initTilemap } from '../../modules/tilemaps';
 
 export interface ObjectKind {
   type: string;
@@ -43,7 +44,6 @@ const TYPE_DEFAULTS: Record<string, Record<string, unknown>> = {
     text: 'Botón', tcolor: '#ffffff',
   },
   bar: { w: 520, h: 44, color: '#35d0a5', color2: '#2a2d3a', bval: 70, bmax: 100 },
-  tilemap: { tm: {} },
 };
 
 function spriteParts(doc: Project): Partial<DocObject> {
@@ -97,6 +97,7 @@ export function createObject(doc: Project, layout: Layout, type: string): DocObj
     ...(kind.type === 'sprite' ? spriteParts(doc) : {}),
     ...structuredClone(TYPE_DEFAULTS[kind.type] ?? {}),
   };
+  if (kind.type === 'tilemap') initTilemap(obj, layout);
   obj.id = allocId(doc);
   layout.objects.push(obj);
   return obj;

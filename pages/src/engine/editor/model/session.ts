@@ -5,7 +5,6 @@ import type { Layout, Project } from '../../doc';
 import { ConsoleLog } from './console_log';
 import { NudgeRun } from './nudge';
 import type { Persistence } from './persistence';
-import type { PlayChoice } from '../../bridge';
 import type { LayoutCheck } from './project_check';
 import type { DefLookup } from './references';
 import { Selection } from './selection';
@@ -27,8 +26,6 @@ export class Session {
   readonly nudges = new NudgeRun();
   /** True while the inspector shows the project's properties. */
   projectSelected = false;
-  /** How the project was last played (F5 replays it); null before the first play. */
-  lastPlay: PlayChoice | null = null;
   private listeners: Array<(c: Change) => void> = [];
 
   constructor(

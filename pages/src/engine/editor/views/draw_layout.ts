@@ -5,6 +5,7 @@ import type { Cam } from '../model/camera';
 import type { GridSettings } from '../model/grid';
 import type { GuideLine } from '../model/guides';
 import { boundsOf, boxOf, corners, isDesignerTemplate, type Rect } from '../model/hit';
+import { drawTilemap } from '../../render';
 
 export const ACCENT = '#7c5cff';
 const GAME_VIEW = { w: 1920, h: 1080, colour: '#35d0a5' };
@@ -99,7 +100,10 @@ function drawShape(ctx: CanvasRenderingContext2D, o: DocObject, redraw: () => vo
       return;
     }
     case 'tilemap':
+      // Drawn around the centre: the context is already at the object's position.
+      drawTilemap(ctx, { x: 0, y: 0, tm: o.tm ?? (o.tm = {}), tsImg: o.tsImg }, null, { onChange: redraw });
       ctx.strokeStyle = colour;
+      ctx.lineWidth = 2 / (ctx.getTransform().a || 1);
       ctx.setLineDash([6, 4]);
       ctx.strokeRect(-w / 2, -h / 2, w, h);
       ctx.setLineDash([]);

@@ -7,6 +7,7 @@ import { renameType } from '../model/objects';
 import { selectedObjects } from '../model/selection';
 import type { Session } from '../model/session';
 import { clear, h } from './dom';
+import { tilemapFields } from './tileset/panel';
 
 type Rec = Record<string, unknown>;
 
@@ -102,6 +103,7 @@ export class Inspector {
       case 'textbox': return [text('Texto', 'text'), num('Tamaño', 'size'), colour('Color del texto', 'tcolor'), colour('Color del borde', 'bcolor'), num('Borde', 'bw'), num('Radio', 'rad'), num('Margen', 'pad')];
       case 'button': return [text('Texto', 'text'), num('Tamaño', 'size'), colour('Color 2', 'color2'), colour('Color del texto', 'tcolor'), num('Radio', 'rad')];
       case 'bar': return [num('Valor', 'bval'), num('Máximo', 'bmax'), colour('Color 2', 'color2')];
+      case 'tilemap': return tilemapFields(this.s, o, () => this.render());
       default: return [];
     }
   }

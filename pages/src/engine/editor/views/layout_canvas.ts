@@ -8,6 +8,8 @@ import { selectedObjects } from '../model/selection';
 import type { Session } from '../model/session';
 import { h } from './dom';
 import { drawScene } from './draw_layout';
+import { tilePaintOf, type TilePaint } from '../model/tile_paint';
+import { drawTileOverlay } from './tileset/overlay';
 
 /** Data type of an object type dragged from the object browser. */
 export const TYPE_DRAG = 'application/x-voran-type';
@@ -15,6 +17,7 @@ export const TYPE_DRAG = 'application/x-voran-type';
 export class LayoutCanvas {
   readonly canvas = h('canvas', { id: 'layout-canvas', tabindex: '0' });
   readonly tool: LayoutTool;
+  readonly tiles: TilePaint;
   private raf = 0;
   private pan: { x: number; y: number } | null = null;
   private space = false;
@@ -25,6 +28,7 @@ export class LayoutCanvas {
 
   constructor(private readonly s: Session) {
     this.tool = new LayoutTool(s, () => this.cam().z);
+    this.tiles = tilePaintOf(s);
     this.listen();
     const sizes = new ResizeObserver(() => this.redraw());
     sizes.observe(this.canvas);
@@ -79,6 +83,8 @@ export class LayoutCanvas {
       single: this.s.selection.single !== null ? selected[0] ?? null : null,
       guides: this.tool.guides, marquee: this.tool.marquee,
     }, () => this.redraw());
+    const painted = this.tiles.target();
+    if (painted) drawTileOverlay(ctx, { cam: this.cam(), w, h, dpr }, painted, this.tiles, () => this.redraw());
     this.frames++;
   }
 
@@ -124,8 +130,9 @@ export class LayoutCanvas {
       this.pan = { x: e.clientX, y: e.clientY };
       return;
     }
-    if (e.button !== 0) return;
     const p = this.point(e);
+    if (this.tiles.down(p.x, p.y, e.button)) return this.redraw();
+    if (e.button !== 0) return;
     this.tool.down(p.x, p.y, { shift: e.shiftKey, ctrl: e.ctrlKey || e.metaKey, alt: e.altKey });
     this.redraw();
   }
@@ -138,6 +145,11 @@ export class LayoutCanvas {
       this.pan = { x: e.clientX, y: e.clientY };
       return this.redraw();
     }
+    if (this.tiles.busy || (!this.tool.busy && this.tiles.target() && e.target === this.canvas)) {
+      const at = this.point(e);
+      this.tiles.move(at.x, at.y);
+      return this.redraw();
+    }
     if (!this.tool.busy) return;
     const p = this.point(e);
     this.tool.move(p.x, p.y, { shift: e.shiftKey, ctrl: e.ctrlKey || e.metaKey, alt: e.altKey });
@@ -147,6 +159,10 @@ export class LayoutCanvas {
     if (this.pan) {
       this.pan = null;
       return;
+    }
+    if (this.tiles.busy) {
+      this.tiles.up();
+      return this.redraw();
     }
     if (this.tool.busy) this.tool.up();
   }

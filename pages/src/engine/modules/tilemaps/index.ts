@@ -15,7 +15,7 @@ export const tilemapsModule: EngineModule = {
 };
 
 export { solidTileRects, tilemapSolidBoxes, liveTilemaps, bumpGrid, gridVersion, isTilemap, type TileBox } from './solids';
-export { readGrid, gridOf, getCell, setCell, cellAt, tileAt, isSolid, setSolid, clampSize, gridLeft, gridTop, EMPTY, type TileGrid } from './grid';
+export { readGrid, gridOf, getCell, setCell, cellAt, tileAt, isSolid, setSolid, clampSize, clampInt, gridLeft, gridTop, EMPTY, TILE_MIN, TILE_MAX, type TileGrid } from './grid';
 export { mergeSolidCells, solidTest, type CellRect } from './merge';
 export { lineCells, rectCells, floodRegion, paintCells, LINE_MAX_STEPS, FILL_MAX_CELLS } from './paint';
 export { initTilemap, normaliseTilemap, resizeTilemap, useExampleTileset, useImportedTileset, isTilesetImage, newGrid, fitObject, TILEMAP_COLOR } from './document';
