@@ -19,6 +19,7 @@ import { settingsDialog, settingsSections } from './views/dialogs';
 import { StartScreen } from './views/start_screen';
 import { toast } from './views/status';
 import { applyViewChoices } from './views/view_menu';
+import { attachWorkspace } from './views/workspace_panel';
 
 declare global {
   interface Window {
@@ -143,6 +144,7 @@ class EditorApp {
       launcher: () => this.persistence.transport,
       saveAs: this.launcher ? () => void this.persistence.saveAs() : undefined,
     });
+    attachWorkspace(this.session);
     this.persistence.refreshTitle(doc);
   }
 
@@ -186,6 +188,7 @@ class EditorApp {
     this.screen = null;
     this.session = null;
     this.persistence.closed();
+    attachWorkspace(null);
     $('editor').hidden = true;
     this.persistence.refreshTitle(null);
     this.startScreen.show();
