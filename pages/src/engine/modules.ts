@@ -7,6 +7,7 @@ import { audioModule } from './modules/audio';
 import { cameraModule } from './modules/camera';
 import { dialoguesModule } from './modules/dialogues';
 import { hitstopModule } from './modules/hitstop';
+import { lightingModule } from './modules/lighting';
 import { menusModule } from './modules/menus';
 import { padsModule } from './modules/pads';
 import { particlesModule } from './modules/particles';
@@ -28,6 +29,7 @@ export const MODULES: readonly EngineModule[] = [
   tweensModule,
   hitstopModule,
   cameraModule,
+  lightingModule,
   savesModule,
   padsModule,
   touchModule,

@@ -136,11 +136,11 @@ export type GameReporter = (game: Game) => Record<string, Json>;
 
 export const CONDITION_CATEGORIES = [
   'Entrada', 'Interacción', 'Movimiento', 'Visibilidad', 'Ciclo de vida', 'Variables', 'Audio',
-  'Tiempo y azar', 'Pausa', 'Layers', 'Tilemap', 'General', 'Selección de instancias',
+  'Tiempo y azar', 'Pausa', 'Layers', 'Tilemap', 'Luces y sombras', 'General', 'Selección de instancias',
 ];
 export const ACTION_CATEGORIES = [
   'Animación', 'Variables', 'Movimiento', 'Tamaño y rotación', 'Visibilidad',
-  'Comportamiento (behaviors)', 'Audio', 'Tiempo y azar', 'Pausa', 'Layers', 'Cámara', 'Tilemap', 'General',
+  'Comportamiento (behaviors)', 'Audio', 'Tiempo y azar', 'Pausa', 'Layers', 'Cámara', 'Tilemap', 'Luces y sombras', 'General',
 ];
 
 export type DefInput = Omit<Definition, 'c' | 'ic' | 'ps'> & { ic?: string; ps?: ParamDef[] };

@@ -81,6 +81,16 @@ describe('tracks and voices', () => {
     expect([volume.gain.value, vol.gain.value, src.buffer.duration, src.loop]).toEqual([0.8, 0.5, 0.5, false]);
   });
 
+  it('a fade-in starts at 0.0001 and reaches the volume after its seconds', () => {
+    const { r } = onGraph([onStart(play(50, 70, { loop: 1, vp: '60', fade: 1, fsec: '1' }), play(50, 71, { loop: 1, vp: '0', fade: 1, fsec: '1' }))]);
+    r.step(1);
+    expect([track(r, 'Música').voices[0].vol, track(r, 'Efectos').voices[0].vol]).toEqual([0, 0]);
+    r.step(30);
+    expect(track(r, 'Música').voices[0].vol).toBeCloseTo(0.3, 1);
+    r.step(31);
+    expect([track(r, 'Música').voices[0].vol, track(r, 'Efectos').voices[0].vol]).toEqual([0.6, 0]);
+  });
+
   it('the 49th simultaneous voice on one track is not played', () => {
     const acts = Array.from({ length: 49 }, () => play(50, 70, { loop: 1 }));
     const { r, g } = onGraph([onStart(...acts, play(50, 71, { loop: 1 }))]);
@@ -222,6 +232,13 @@ describe('emitters', () => {
     const { r } = onGraph([onStart(a('playFrom', { snd: 50, track: 70, loop: 1, pan, dist, range: '1200' }, 5))], { objects: [e] });
     r.step(1);
     expect(track(r, 'Música').voices.map((v: J) => [v.pan, v.dist])).toEqual([[wantPan, wantGain]]);
+  });
+
+  it('"Reproducir audio desde este objeto" plays once per picked instance, each its own emitter (pan on by default)', () => {
+    const left = obj(5, 'Altavoz', 480, 540), right = obj(6, 'Altavoz', 1440, 540, { tp: 5 });
+    const { r } = onGraph([onStart(a('playFrom', { snd: 'syn:hit', track: 71 }, 5))], { objects: [left, right] });
+    r.step(1);
+    expect(track(r, 'Efectos').voices.map((v: J) => v.pan)).toEqual([-0.5, 0.5]);
   });
 
   it('a moving emitter is followed every frame; "Reproducir audio en pista" takes its emitter object', () => {
