@@ -23,12 +23,15 @@ import { StatusLine } from './status';
 import { TabStrip } from './tab_strip';
 import { openViewMenu } from './view_menu';
 import { handleKey } from './keyboard';
+import { workspaceDialog } from './workspace_panel';
 
 export interface ScreenHooks {
   /** "←" and "Volver al inicio". */
   back(): void;
   /** The launcher connection, or null as an ordinary web page. */
   launcher(): BridgeTransport | null;
+  /** "Guardar como…" and Ctrl+Shift+S (only inside the launcher). */
+  saveAs?: () => void;
 }
 
 const LIGHT_KEY = 'voran_light';
@@ -101,6 +104,7 @@ export class EditorScreen {
       b('Exportar proyecto', () => downloadProject(this.s.doc, this.say)),
       b('↶', () => this.s.undo(), { title: 'Deshacer (Ctrl+Z)', 'data-view': 'undo', id: 'btn-undo' }),
       b('↷', () => this.s.redo(), { title: 'Rehacer (Ctrl+Y)', 'data-view': 'undo', id: 'btn-redo' }),
+      b('👥 Workspace', () => workspaceDialog(), { id: 'btn-workspace', title: 'Sesión en vivo con tu equipo' }),
       b('🎮', () => gamepadDialog(), { title: 'Probar mando' }),
       gridBtn,
       b('⚙️', () => settingsDialog(viewBtn), { title: 'Configuración' }),
@@ -149,6 +153,7 @@ export class EditorScreen {
   private fileMenu(anchor: HTMLElement): void {
     const entries: MenuEntry[] = [
       { label: 'Guardar', run: () => this.save() },
+      ...(this.hooks.saveAs ? [{ label: 'Guardar como…', run: () => this.saveAs() }] : []),
       'sep',
       { label: 'Exportar…', run: () => void exportDialog(this.s.doc, this.say) },
       { label: 'Revisar proyecto', run: () => this.check() },
@@ -171,6 +176,10 @@ export class EditorScreen {
 
   save(): void {
     this.s.saveNow();
+  }
+
+  saveAs(): void {
+    this.hooks.saveAs?.();
   }
 
   check(): void {
