@@ -1,4 +1,4 @@
 // Scene drawing into a canvas, shared by the player and the layout editor.
 export { drawRun, viewScale } from './draw';
-export { drawTilemap, tilesetOf, tilesetGrid, type Tileset, type TilemapLike } from './tilemap';
+export { drawTilemap, viewOfContext, tilesetOf, tilesetGrid, type Tileset, type TilemapLike } from './tilemap';
 export { exampleTileset } from './tileset_example';
