@@ -86,6 +86,7 @@ void answer_game_page(const EngineBridge& bridge, std::string_view rest,
   auto page = bridge.games.find(*id);
   if (!page) return write_refusal(response, 404);
   write_shared_response(response, 200, std::move(page), kTextHtmlUtf8);
+  response.set_header("Content-Security-Policy", std::string(kGamePagePolicy));
 }
 
 }  // namespace voran

@@ -14,11 +14,12 @@ void set_fixed_headers(httplib::Response& response, std::string_view content_typ
   response.set_header("X-Content-Type-Options", "nosniff");
 }
 
-// Headers the library may add for framing; everything else is removed before sending.
+// Headers the library may add for framing, and the policy that only game pages carry
+// (engine_routes); everything else is removed before sending.
 bool is_allowed_header(const std::string& name) {
-  static constexpr std::array<std::string_view, 6> allowed{
+  static constexpr std::array<std::string_view, 7> allowed{
       "content-type",   "cache-control", "x-content-type-options",
-      "content-length", "connection",    "keep-alive"};
+      "content-length", "connection",    "keep-alive", "content-security-policy"};
   for (auto a : allowed) {
     if (name.size() == a.size() &&
         std::equal(name.begin(), name.end(), a.begin(), [](char x, char y) {

@@ -4,7 +4,8 @@
 // and `X-Content-Type-Options: nosniff`. Nothing else is added here: in particular no
 // cross-origin header, so pages of other origins can never read an answer. The HTTP library adds
 // only its framing headers (Content-Length, Connection/Keep-Alive); `enforce_response_headers`
-// strips anything else a library path may have added.
+// strips anything else a library path may have added. The one exception: a game page also
+// carries its Content-Security-Policy (engine_routes.h).
 #pragma once
 
 #include <memory>

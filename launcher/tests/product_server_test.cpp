@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <future>
+#include <map>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -119,8 +121,10 @@ class ProductServers : public ::testing::Test {
   std::unique_ptr<ProductServer> mobile_;
 };
 
-void expect_fixed_headers(const RawAnswer& answer, const std::string& what) {
+// `policy`: the answer is a game page, which also carries its Content-Security-Policy.
+void expect_fixed_headers(const RawAnswer& answer, const std::string& what, bool policy = false) {
   SCOPED_TRACE(what);
+  EXPECT_EQ(answer.all_headers.count("content-security-policy"), policy ? 1u : 0u);
   ASSERT_NE(answer.status, 0) << "no answer";
   EXPECT_EQ(answer.all_headers.count("content-type"), 1u);
   EXPECT_EQ(answer.header("cache-control"), "no-store");
@@ -128,7 +132,8 @@ void expect_fixed_headers(const RawAnswer& answer, const std::string& what) {
   for (const auto& [name, value] : answer.all_headers) {
     EXPECT_TRUE(name == "content-type" || name == "cache-control" ||
                 name == "x-content-type-options" || name == "content-length" ||
-                name == "connection" || name == "keep-alive")
+                name == "connection" || name == "keep-alive" ||
+                (policy && name == "content-security-policy"))
         << "unexpected header " << name << ": " << value;
   }
 }
@@ -258,10 +263,38 @@ TEST_F(ProductServers, PlayStoresTheFourNewestGames) {
     EXPECT_EQ(page.status, 200) << target;
     EXPECT_EQ(page.body, "<p>juego 5</p>") << target;
     EXPECT_EQ(page.header("content-type"), "text/html; charset=utf-8");
-    expect_fixed_headers(page, target);
+    expect_fixed_headers(page, target, true);
   }
   for (const char* target : {"/__game/-5", "/__game/", "/__game/2x", "/__game/99", "/__game/%35"})
     expect_refusal(get(engine_port(), target), 404, target);
+}
+
+// A game may come from anyone, yet its page shares the origin that hands out the Session Token:
+// the policy lets it run its inline code and show embedded media, and forbids every request.
+TEST_F(ProductServers, GamePagesForbidEveryRequestOfTheirOwn) {
+  ASSERT_EQ(bridge_post("/__vl/play", "<p>juego</p>").status, 200);
+  auto page = get(engine_port(), "/__game/1");
+  ASSERT_EQ(page.status, 200);
+  const std::string policy = page.header("content-security-policy");
+  std::map<std::string, std::string> directives;
+  std::istringstream parts(policy);
+  for (std::string part; std::getline(parts, part, ';');) {
+    std::istringstream words(part);
+    std::string name;
+    words >> name;
+    std::string rest, word;
+    while (words >> word) rest += (rest.empty() ? "" : " ") + word;
+    directives[name] = rest;
+  }
+  const std::map<std::string, std::string> expected{
+      {"default-src", "'none'"},   {"connect-src", "'none'"},         {"script-src", "'unsafe-inline'"},
+      {"style-src", "'unsafe-inline'"}, {"img-src", "data: blob:"},   {"media-src", "data: blob:"},
+      {"font-src", "data:"},       {"base-uri", "'none'"},            {"form-action", "'none'"},
+      {"frame-ancestors", "'none'"}};
+  EXPECT_EQ(directives, expected) << policy;
+  // Only game pages carry it: the Engine page itself and every refusal keep the three headers.
+  expect_fixed_headers(get(engine_port(), "/"), "engine page");
+  expect_refusal(get(engine_port(), "/__game/7"), 404, "missing game");
 }
 
 TEST_F(ProductServers, PlayReadsSizeAndTitleHeaders) {

@@ -93,7 +93,18 @@ void LauncherPageServer::routes() {
     const ProductServer* server = runtime_.server(label);
     const bool open = shell_.window_exists(label);
     std::string url = open && server ? loopback_origin(server->port()) + "/" : "";
+    // A window of no product (a game window) answers the address it was opened with.
+    if (open && !server) {
+      auto window = shell_.window(label);
+      if (window) url = window->spec.url;
+    }
     write_response(res, 200, url.empty() ? "null" : nlohmann::json(url).dump(), kApplicationJson);
+  });
+  server_->Post("/__test/fail-next-window", [this](const httplib::Request& req, httplib::Response& res) {
+    if (!trusted(req.get_header_value("Host"), req.get_header_value("Origin")))
+      return write_refusal(res, 403);
+    shell_.fail_next_window(req.body.empty() ? std::string("no se pudo crear la ventana") : req.body);
+    write_ok(res);
   });
   server_->Post(R"(/__test/close/([a-z0-9-]+))", [this](const httplib::Request& req, httplib::Response& res) {
     if (!trusted(req.get_header_value("Host"), req.get_header_value("Origin")))

@@ -61,7 +61,9 @@ const std::vector<OptionRow>& option_table() {
       {"--test-windows", nullptr,
        "TEST ONLY, with --launcher-port: GET /__test/scripts/{label} lists the scripts\n"
        "                      evaluated in a window, GET /__test/url/{label} its address;\n"
-       "                      POST /__test/close/{label} presses its close button",
+       "                      POST /__test/close/{label} presses its close button;\n"
+       "                      POST /__test/fail-next-window makes the next window fail\n"
+       "                      with the body as its error text",
        [](Options& o, const std::string&) -> std::optional<std::string> {
          o.test_windows = true;
          return std::nullopt;

@@ -1,9 +1,11 @@
 // VORAN Engine page entry. The editor registers itself as a page part (it is cut out of game
 // pages); once the document has loaded the page starts it — unless the page carries a game, in
 // which case it boots straight into that game.
+// Read first, before any start-up code changes the document.
+import './page_source';
 import './style.css';
 import { bootGame } from './game/boot';
-import { PAYLOAD_ID } from './game/build_page';
+import { PAYLOAD_ID } from './game/payload';
 import { pageParts } from './page_parts';
 
 function boot(): void {

@@ -3,6 +3,7 @@
 // game, whatever else imports its files. Order matters: it is the order of the editor's pickers,
 // of the normalisation steps and of the systems within each frame-loop stage.
 import { BEHAVIOUR_MODULES } from './behaviours';
+import { audioModule } from './modules/audio';
 import { cameraModule } from './modules/camera';
 import { hitstopModule } from './modules/hitstop';
 import { padsModule } from './modules/pads';
@@ -16,6 +17,6 @@ import { buildCatalogue, CORE_MODULES, type Catalogue, type EngineModule } from 
 
 // State machines come before the movement: their blocks are noted before the behaviours move;
 // tweens run after the movement, so a tween has the last word on what it moves.
-export const MODULES: readonly EngineModule[] = [...CORE_MODULES, particlesModule, tilemapsModule, statesModule, ...BEHAVIOUR_MODULES, tweensModule, hitstopModule, cameraModule, savesModule, padsModule, touchModule];
+export const MODULES: readonly EngineModule[] = [...CORE_MODULES, particlesModule, tilemapsModule, statesModule, ...BEHAVIOUR_MODULES, tweensModule, hitstopModule, cameraModule, savesModule, padsModule, touchModule, audioModule];
 
 export const catalogue: Catalogue = buildCatalogue(MODULES);

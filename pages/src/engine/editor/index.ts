@@ -10,7 +10,7 @@ import { detectLauncher, launcherPersistence } from '../bridge';
 import { confirmHtml, closeAllDialogs } from './views/dialog';
 import { $ } from './views/dom';
 import { EditorScreen } from './views/editor_screen';
-import { playing, runState, stopPlaying } from './views/play_here';
+import { playing, runState, stopPlaying } from './play';
 import { settingsDialog } from './views/dialogs';
 import { StartScreen } from './views/start_screen';
 import { toast } from './views/status';
@@ -89,7 +89,7 @@ class EditorApp {
     this.session = new Session(doc, this.persistence, (t) => this.say(t), editorRules);
     this.startScreen.hide();
     $('editor').hidden = false;
-    this.screen = new EditorScreen(this.session, { back: () => void this.back() });
+    this.screen = new EditorScreen(this.session, { back: () => void this.back(), launcher: () => this.persistence.transport });
     this.persistence.refreshTitle(doc);
   }
 

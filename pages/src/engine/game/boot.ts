@@ -3,7 +3,7 @@
 // button and keys.
 import { normalise, type Project } from '../doc';
 import { catalogue } from '../modules';
-import { Player } from '../player';
+import { layoutImages, loadResources, Player } from '../player';
 import { startLayout, type GamePayload } from './payload';
 
 // Every module registers during the page's first moments; the first tick waits for them.
@@ -80,15 +80,21 @@ function windowControls(session: GameSession): void {
   }, true);
 }
 
-function start(session: GameSession, data: GamePayload, project: Project, box: HTMLElement): void {
+async function start(session: GameSession, data: GamePayload, project: Project, box: HTMLElement): Promise<void> {
+  const layout = startLayout(project, data.start);
   box.remove();
+  // Esc on the loading overlay cancels the start: an exported page offers "▶ Jugar" again.
+  if (!(await loadResources(layoutImages(project, layout), 'game'))) {
+    if (!data.auto) document.body.append(box);
+    return;
+  }
   if (data.fs) {
     const fs = el('button', { type: 'button', className: 'game-btn game-fullscreen', textContent: '▢', title: 'Pantalla completa' });
     fs.onclick = toggleFullscreen;
     document.body.append(fs);
   }
   if (data.auto) windowControls(session);
-  session.run(startLayout(project, data.start));
+  session.run(layout);
 }
 
 function whenLoaded(fn: () => void): void {
@@ -115,6 +121,6 @@ export function bootGame(script: HTMLElement): void {
   const session = new GameSession(project, document.getElementById('play') as HTMLElement);
   session.expose();
   const box = splash(data, title);
-  if (data.auto) whenLoaded(() => start(session, data, project, box));
-  else (box.querySelector('#btn-play-game') as HTMLButtonElement).onclick = () => start(session, data, project, box);
+  if (data.auto) whenLoaded(() => void start(session, data, project, box));
+  else (box.querySelector('#btn-play-game') as HTMLButtonElement).onclick = () => void start(session, data, project, box);
 }

@@ -2,16 +2,19 @@
 // their marks and the project rides along as a JSON script element the page boots from.
 import type { Project } from '../doc';
 import { escapeHtml } from '../../common/escape';
-import { payloadText, type GameOptions } from './payload';
+import { PAYLOAD_ID, payloadText, type GameOptions } from './payload';
 
-export const PAYLOAD_ID = 'vyn-game';
+// Only the editor and the command line build pages, so this file stays out of game pages.
+export { PAYLOAD_ID };
 
 const EDITOR_MODULES = /\/\*@ED:([\w-]+)\*\/[\s\S]*?\/\*@\/ED:\1\*\//g;
 const EDITOR_MARKUP = /<!--@ED:markup-->[\s\S]*?<!--@\/ED:markup-->/;
 // A page that keeps its own source in `VSRC` must not hand a second copy to the game.
 const PAGE_SOURCE = /\bVSRC\s*=\s*(?:`(?:\\[\s\S]|[^`\\])*`|"(?:\\[\s\S]|[^"\\])*"|'(?:\\[\s\S]|[^'\\])*')/;
 // The update notice follows the page's main script and talks to the launcher: a game has no use for it.
-const UPDATE_NOTICE = /\s*<script id="vupd">[\s\S]*?<\/script>/;
+// Written so that this pattern's own text, which sits in the page script once the editor builds
+// games, does not match itself (it would cut the rest of the page script).
+const UPDATE_NOTICE = /\s*<script id=["']?vupd["']?>[\s\S]*?<\/script>/;
 const ICON = /<link\b[^>]*\brel=["']?icon["']?[^>]*>/i;
 
 // Stands where the editor markup was: while the document is still parsing, start-up code that

@@ -5,6 +5,9 @@ import { replacer, type Project } from '../doc';
 /** Properties that only the editor or a collaboration room uses; they never reach a game page. */
 const EDITOR_ONLY = new Set(['cels', 'journal', 'ws', 'dviews', 'hist', 'claims']);
 
+/** Id of the script element that carries the game; a page holding one boots into the game. */
+export const PAYLOAD_ID = 'vyn-game';
+
 export interface GameOptions {
   title: string;
   /** Layout to start with; the first layout when it no longer exists. */

@@ -1,6 +1,7 @@
 // Plays a project in a canvas: sizing, input listeners, the animation-frame loop with its
 // frame-rate cap and time-step clamp, drawing and the HUD line.
 import type { Project } from '../doc';
+import { stopGameAudio } from '../modules/audio';
 import { useSaveBackend } from '../modules/saves';
 import { DeviceFeed, listenTouches } from './devices';
 import { drawRun, viewScale } from '../render';
@@ -8,12 +9,34 @@ import {
   doubleClick, frameCap, keyDown, keyUp, MAX_DT, mouseDown, mouseUp, pointerMove, skipFrame, startGame, tick, VIEW_H, VIEW_W, wheel,
   type Catalogue, type Game,
 } from '../runtime';
+import { installWebAudio } from './web_audio';
 
 const HUD_REFRESH_MS = 300;
 const HUD_MESSAGE_MS = 3000;
 // Save-game notices are for the editor's game window only.
 const SAVE_NOTICE = /^(💾|📂|🗑)/u;
 const SCROLL_KEYS = new Set(['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'Space']);
+
+/** One frame as the debug mode's frame-time overlay sees it (ms). */
+export interface FrameTimes {
+  interval: number;
+  logic: number;
+  draw: number;
+}
+
+/** The editor's debug mode steering the frame loop. */
+export interface PlayerDebug {
+  /** Game-time factor: 1 = real time. */
+  speed(): number;
+  /** While paused nothing advances, unless `takeStep` hands out one frame. */
+  paused(): boolean;
+  takeStep(): boolean;
+  /** Called after every drawn frame, with the run's canvas for drawing over the scene. */
+  frame(times: FrameTimes, canvas: HTMLCanvasElement): void;
+}
+
+// A single debug step advances the game by one frame of a 60 Hz display.
+const STEP_DT = 1 / 60;
 
 export interface PlayerOptions {
   catalogue: Catalogue;
@@ -25,6 +48,7 @@ export interface PlayerOptions {
   lightFps?: number; // frame-rate cap of light mode (0 or absent = none)
   lightParticles?: number; // share of particle bursts kept in light mode (absent = all)
   onStop?: () => void;
+  debug?: PlayerDebug;
 }
 
 export class Player {
@@ -45,6 +69,7 @@ export class Player {
     } catch {
       useSaveBackend(null);
     }
+    installWebAudio();
     this.game = startGame(project, { catalogue: opts.catalogue, editor: !!opts.editor, layoutId: opts.layoutId, particleFactor: opts.lightParticles });
     this.listen();
     this.resize();
@@ -60,6 +85,7 @@ export class Player {
     this.stopped = true;
     cancelAnimationFrame(this.raf);
     for (const f of this.off) f();
+    stopGameAudio(this.game);
     this.opts.onStop?.();
   }
 
@@ -121,19 +147,31 @@ export class Player {
     if (this.stopped) return;
     this.raf = requestAnimationFrame((t) => this.frame(t));
     if (skipFrame(now, this.last, frameCap(this.game.project.fps ?? 0, this.opts.lightFps ?? 0))) return;
+    const interval = this.last < 0 ? 1000 / 60 : now - this.last;
     const dtR = this.last < 0 ? 1 / 60 : Math.min(Math.max((now - this.last) / 1000, 0), MAX_DT);
     this.last = now;
     this.frames.push(now);
     while (this.frames.length > 1 && now - this.frames[0] > 1000) this.frames.shift();
+    const debug = this.opts.debug;
+    const dt = debug ? this.debugDt(debug, dtR) : dtR;
+    const t0 = performance.now();
     const before = this.game.rs;
     this.devices.poll(before, now);
     // A layout change ends the frame: the new layout is drawn after its first tick.
-    if (tick(this.game, dtR, now) !== before) return;
+    if (dt !== null && tick(this.game, dt, now) !== before) return;
+    const t1 = performance.now();
     drawRun(this.opts.canvas, this.game.rs, this.opts.catalogue);
+    debug?.frame({ interval, logic: t1 - t0, draw: performance.now() - t1 }, this.opts.canvas);
     if (now - this.lastHud >= HUD_REFRESH_MS) {
       this.lastHud = now;
       this.refreshHud(now);
     }
+  }
+
+  // The time step under the debug mode; null = paused, nothing advances this frame.
+  private debugDt(debug: PlayerDebug, dtR: number): number | null {
+    if (debug.paused()) return debug.takeStep() ? STEP_DT : null;
+    return Math.min(dtR * debug.speed(), MAX_DT);
   }
 
   private refreshHud(now: number): void {

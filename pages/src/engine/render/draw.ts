@@ -16,6 +16,25 @@ function image(src: string): HTMLImageElement | null {
   return img.complete && img.naturalWidth > 0 ? img : null;
 }
 
+/**
+ * Starts loading `src` into the drawing cache (if it is not there yet); resolves once it is
+ * decoded or has failed, so a run can wait for its images before the first frame.
+ */
+export function loadImage(src: string): Promise<void> {
+  image(src);
+  const img = images.get(src) as HTMLImageElement;
+  if (img.complete) return Promise.resolve();
+  return new Promise((resolve) => {
+    img.addEventListener('load', () => resolve(), { once: true });
+    img.addEventListener('error', () => resolve(), { once: true });
+  });
+}
+
+/** True when `src` is decoded in the drawing cache (or failed for good). */
+export function imageSettled(src: string): boolean {
+  return images.get(src)?.complete ?? false;
+}
+
 // While a new frame is still decoding, the image drawn last for that object is reused.
 function drawSprite(ctx: CanvasRenderingContext2D, inst: Inst): void {
   const frame = currentFrame(inst);
@@ -125,7 +144,7 @@ function drawObject(ctx: CanvasRenderingContext2D, inst: Inst, layerAlpha: numbe
 
 // Camera effects around the view centre (the origin here): shake offset, rotation, zoom. The
 // pointer conversion undoes the same steps (pointer.ts).
-function applyEffects(ctx: CanvasRenderingContext2D, cam: Camera): void {
+export function applyEffects(ctx: CanvasRenderingContext2D, cam: Camera): void {
   if (cam.shakeX || cam.shakeY) ctx.translate(cam.shakeX || 0, cam.shakeY || 0);
   if (cam.rot) ctx.rotate((cam.rot * Math.PI) / 180);
   if (Number.isFinite(cam.zoom) && cam.zoom > 0 && cam.zoom !== 1) ctx.scale(cam.zoom, cam.zoom);

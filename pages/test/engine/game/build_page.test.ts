@@ -1,5 +1,6 @@
 // The game page cut from the Engine page: what it keeps, what it cuts, and a payload that survives
 // any text the project holds.
+import { readFileSync } from 'node:fs';
 import { describe, expect, it } from 'vitest';
 import { createStarterProject, type Project } from '../../../src/engine/doc';
 import { buildGamePage, PAYLOAD_ID, SHIM_SCRIPT } from '../../../src/engine/game/build_page';
@@ -58,6 +59,18 @@ describe('buildGamePage', () => {
     expect(html.indexOf(SHIM_SCRIPT)).toBeLessThan(html.indexOf('id="play"'));
     expect(html).toMatch(/^<!doctype html>/);
     expect(html).toContain('<title>Mi juego</title>');
+  });
+
+  it('keeps a page script that carries the builder itself', () => {
+    // Once the editor builds games, the builder's patterns are part of the page script it cuts.
+    const source = readFileSync(new URL('../../../src/engine/game/build_page.ts', import.meta.url), 'utf8');
+    const literals = [...source.matchAll(/^const \w+ = (\/.+\/[gimsuy]*);$/gm)].map((m) => m[1]);
+    expect(literals.length).toBeGreaterThanOrEqual(5);
+    const script = `var builder=[${literals.join(',')}];var after=1;`;
+    const html = buildGamePage(PAGE.replace('var runtime=1;', () => `var runtime=1;${script}`), project(), OPTS);
+    expect(html).toContain(script);
+    expect(html).toContain('var tail=1;');
+    expect(html).not.toContain('UPDATE_NOTICE');
   });
 
   it('carries the options and starts on the chosen layout, or the first when it was deleted', () => {

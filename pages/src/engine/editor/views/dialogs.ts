@@ -5,6 +5,7 @@ import type { Project } from '../../doc';
 import { dialog } from './dialog';
 import { h } from './dom';
 import { openViewMenu } from './view_menu';
+import { exportGameDialog } from '../play';
 
 export function downloadProject(doc: Project, say: (t: string) => void): void {
   const blob = new Blob([serialisePretty(doc)], { type: 'application/json' });
@@ -24,7 +25,7 @@ export async function exportDialog(doc: Project, say: (t: string) => void): Prom
     { label: 'Cerrar', value: '' },
   ]);
   if (choice === 'project') downloadProject(doc, say);
-  else if (choice === 'game') say('⚠ Exportar el juego como página todavía no está disponible en esta versión.');
+  else if (choice === 'game') await exportGameDialog(doc, say);
   else if (choice === 'backups') say('⚠ Las copias de seguridad de colaboración no están disponibles en esta versión.');
 }
 

@@ -2,6 +2,8 @@
 // the layout canvas or the event sheet and the console in the centre, inspector and layers on the
 // right. It redraws the panels when the session says something changed.
 import type { DocObject } from '../../doc';
+import type { BridgeTransport } from '../../bridge';
+import { exportGameDialog, PlayController, playing, playMenuItems, playRequest, setPlayController } from '../play';
 import { addObject } from '../model/edits';
 import { checkProject } from '../model/project_check';
 import type { Change, Session } from '../model/session';
@@ -15,7 +17,6 @@ import { LayersPanel } from './layers_panel';
 import { LayoutCanvas } from './layout_canvas';
 import { showMenu, type MenuEntry } from './menu';
 import { chooseObjectType } from './new_object_dialog';
-import { playHere, playing } from './play_here';
 import { ProjectBrowser } from './project_browser';
 import { EventSheetTab } from './event_sheet_tab';
 import { StatusLine } from './status';
@@ -26,6 +27,8 @@ import { handleKey } from './keyboard';
 export interface ScreenHooks {
   /** "←" and "Volver al inicio". */
   back(): void;
+  /** The launcher connection, or null as an ordinary web page. */
+  launcher(): BridgeTransport | null;
 }
 
 const LIGHT_KEY = 'voran_light';
@@ -42,6 +45,7 @@ export class EditorScreen {
   private readonly sheet: EventSheetTab;
   private readonly centre = h('div', { class: 'centre-main' });
   private readonly nameEl = h('span', { class: 'project-name' });
+  readonly player: PlayController;
   private off: () => void = () => {};
 
   constructor(readonly s: Session, private readonly hooks: ScreenHooks) {
@@ -53,12 +57,24 @@ export class EditorScreen {
     this.tabs = new TabStrip(s, { preview: () => this.playCurrent(), fit: () => this.canvas.fit(), previewing: playing });
     this.console = new ConsoleView(s);
     this.sheet = new EventSheetTab(s);
+    this.player = new PlayController({
+      s,
+      launcher: () => this.hooks.launcher(),
+      say: (t) => this.say(t),
+      changed: () => {
+        this.tabs.render();
+        this.canvas.redraw();
+      },
+      light: () => document.body.classList.contains('light-mode'),
+    });
+    setPlayController(this.player);
     this.build();
     this.off = s.on((c) => this.changed(c));
     this.renderAll();
   }
 
   destroy(): void {
+    setPlayController(null);
     this.off();
     this.sheet.destroy();
     this.canvas.destroy();
@@ -78,10 +94,10 @@ export class EditorScreen {
       b('←', () => this.hooks.back(), { title: 'Volver al inicio', id: 'btn-back' }),
       h('span', { class: 'brand' }, 'VORAN'),
       fileBtn, viewBtn, this.nameEl,
-      h('span', { class: 'split' }, b('▶ Jugar', () => this.play(this.s.doc.layouts[0].id), { class: 'primary', id: 'btn-play' }), playMore),
+      h('span', { class: 'split' }, b('▶ Jugar', () => this.play(playRequest({ kind: 'start' })), { class: 'primary', id: 'btn-play' }), playMore),
       b('⚡ Ligero', () => void this.lightMode(), { id: 'btn-light' }),
       b('Guardar', () => this.save(), { id: 'btn-save' }),
-      b('📦 Exportar juego', () => void exportDialog(this.s.doc, this.say)),
+      b('📦 Exportar juego', () => void exportGameDialog(this.s.doc, this.say), { id: 'btn-export-game' }),
       b('Exportar proyecto', () => downloadProject(this.s.doc, this.say)),
       b('↶', () => this.s.undo(), { title: 'Deshacer (Ctrl+Z)', 'data-view': 'undo', id: 'btn-undo' }),
       b('↷', () => this.s.redo(), { title: 'Rehacer (Ctrl+Y)', 'data-view': 'undo', id: 'btn-redo' }),
@@ -148,14 +164,8 @@ export class EditorScreen {
   }
 
   private playMenu(anchor: HTMLElement): void {
-    const layout = this.s.tabs.current?.kind === 'layout' ? this.s.layout : null;
-    const entries: MenuEntry[] = [
-      { label: 'Jugar desde el inicio', run: () => this.play(this.s.doc.layouts[0].id) },
-      { label: 'Jugar este layout' + (layout ? ` «${layout.name}»` : ''), run: () => this.playCurrent() },
-    ];
-    if (this.s.doc.layouts.length > 1) {
-      for (const l of this.s.doc.layouts) entries.push({ label: `Jugar desde «${l.name}»`, run: () => this.play(l.id) });
-    }
+    const items = playMenuItems(this.s.doc, this.player.openLayout(), this.player.inLauncher());
+    const entries: MenuEntry[] = items.map((it) => ({ label: it.label, run: () => this.play(it.req) }));
     showMenu(anchor, entries, 'play-menu');
   }
 
@@ -169,17 +179,13 @@ export class EditorScreen {
     this.say(lines.length ? `Revisión: ${lines.length} problema(s), mira la consola` : 'Revisión: no se encontraron problemas');
   }
 
+  /** Ctrl+Enter and the tab's preview: the layout being edited. */
   playCurrent(): void {
-    this.play(this.s.layout.id);
+    this.play(playRequest({ kind: 'cur' }));
   }
 
-  play(layoutId: number): void {
-    const { findings } = playHere(this.s.doc, layoutId, () => {
-      this.tabs.render();
-      this.canvas.redraw();
-    }, document.body.classList.contains('light-mode'));
-    if (findings.length) this.s.log(findings);
-    this.tabs.render();
+  play(req: Parameters<PlayController['play']>[0]): void {
+    void this.player.play(req);
   }
 
   private async lightMode(): Promise<void> {

@@ -7,6 +7,7 @@ import { renameType } from '../model/objects';
 import { selectedObjects } from '../model/selection';
 import type { Session } from '../model/session';
 import { clear, h } from './dom';
+import { trackList } from './track_list';
 import { tilemapFields } from './tileset/panel';
 
 type Rec = Record<string, unknown>;
@@ -53,6 +54,7 @@ export class Inspector {
       textField('Descripción', String(doc.desc ?? ''), (v) => this.set(d, 'desc', v)),
       numberField('FPS máximo (0 = pantalla)', Number(doc.fps ?? 0), (v) => this.set(d, 'fps', Math.max(0, Math.min(1000, Math.round(v))))),
       checkField('Mostrar FPS', doc.showFps !== false, (v) => this.set(d, 'showFps', v)),
+      trackList(this.s),
     ];
   }
 

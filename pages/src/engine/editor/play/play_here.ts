@@ -1,10 +1,12 @@
 // Playing a layout inside the editor window, over the editor, through the page's player. The
-// editor's keys are off while the game runs; Esc or "■ Detener" come back.
+// editor's keys are off while the game runs; Esc or "■ Detener" come back. A debug run also gets
+// the debug panel, which goes (with its pause, steps and statistics) when the run stops.
 import { normalise } from '../../doc';
 import type { Project } from '../../doc';
 import { catalogue } from '../../modules';
 import { Player } from '../../player';
-import { $ } from './dom';
+import { $ } from '../views/dom';
+import { DebugPanel } from './debug/panel';
 
 let player: Player | null = null;
 
@@ -18,23 +20,33 @@ export interface PlayResult {
   findings: string[];
 }
 
-export function playHere(doc: Project, layoutId: number, onStop: () => void, light = false): PlayResult {
+export interface PlayHereOptions {
+  light?: boolean;
+  debug?: boolean;
+}
+
+export function playHere(doc: Project, layoutId: number, onStop: () => void, opts: PlayHereOptions = {}): PlayResult {
   stopPlaying();
   const section = $('play');
   section.hidden = false;
+  section.classList.toggle('debugging', !!opts.debug);
   $('btn-stop').onclick = () => stopPlaying();
   // Every run plays a normalised copy: the game must not change the document being edited.
   const copy = normalise(JSON.parse(JSON.stringify(doc)), catalogue.normaliseSteps);
+  const panel = opts.debug ? new DebugPanel(runState, section) : null;
   player = new Player(copy, {
     catalogue,
     canvas: $<HTMLCanvasElement>('game-canvas'),
     hud: $('hud'),
     layoutId,
     editor: true,
-    lightFactor: light ? 0.6 : 1,
+    lightFactor: opts.light ? 0.6 : 1,
+    debug: panel ?? undefined,
     onStop: () => {
       player = null;
+      panel?.destroy();
       section.hidden = true;
+      section.classList.remove('debugging');
       onStop();
     },
   });
