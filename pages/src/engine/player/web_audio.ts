@@ -46,6 +46,7 @@ function adapt(ctx: AudioContext): AudioGraph {
     resume: () => {
       if (ctx.state === 'suspended') ctx.resume().catch(() => undefined);
     },
+    running: () => ctx.state === 'running',
   };
   return g as unknown as AudioGraph;
 }

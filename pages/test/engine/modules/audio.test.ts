@@ -81,6 +81,16 @@ describe('tracks and voices', () => {
     expect([volume.gain.value, vol.gain.value, src.buffer.duration, src.loop]).toEqual([0.8, 0.5, 0.5, false]);
   });
 
+  it('a fade-in starts at 0.0001 and reaches the volume after its seconds', () => {
+    const { r } = onGraph([onStart(play(50, 70, { loop: 1, vp: '60', fade: 1, fsec: '1' }), play(50, 71, { loop: 1, vp: '0', fade: 1, fsec: '1' }))]);
+    r.step(1);
+    expect([track(r, 'Música').voices[0].vol, track(r, 'Efectos').voices[0].vol]).toEqual([0, 0]);
+    r.step(30);
+    expect(track(r, 'Música').voices[0].vol).toBeCloseTo(0.3, 1);
+    r.step(31);
+    expect([track(r, 'Música').voices[0].vol, track(r, 'Efectos').voices[0].vol]).toEqual([0.6, 0]);
+  });
+
   it('the 49th simultaneous voice on one track is not played', () => {
     const acts = Array.from({ length: 49 }, () => play(50, 70, { loop: 1 }));
     const { r, g } = onGraph([onStart(...acts, play(50, 71, { loop: 1 }))]);
@@ -224,6 +234,13 @@ describe('emitters', () => {
     expect(track(r, 'Música').voices.map((v: J) => [v.pan, v.dist])).toEqual([[wantPan, wantGain]]);
   });
 
+  it('"Reproducir audio desde este objeto" plays once per picked instance, each its own emitter (pan on by default)', () => {
+    const left = obj(5, 'Altavoz', 480, 540), right = obj(6, 'Altavoz', 1440, 540, { tp: 5 });
+    const { r } = onGraph([onStart(a('playFrom', { snd: 'syn:hit', track: 71 }, 5))], { objects: [left, right] });
+    r.step(1);
+    expect(track(r, 'Efectos').voices.map((v: J) => v.pan)).toEqual([-0.5, 0.5]);
+  });
+
   it('a moving emitter is followed every frame; "Reproducir audio en pista" takes its emitter object', () => {
     const e = obj(5, 'Altavoz', 960, 540);
     const { r } = onGraph([
@@ -280,6 +297,24 @@ describe('bad sounds and stops while decoding', () => {
       'Eventos · Layout 1 · evento 1 · Reproducir audio en pista: «Sonido»: el sonido ya no existe',
       'Eventos · Layout 1 · evento 1 · Reproducir audio en pista: «Pista»: la pista ya no existe',
     ]);
+  });
+
+  it('while the browser keeps audio locked, one-shot sounds are skipped and looping ones start', () => {
+    let r: Runner | null = null;
+    let open = false;
+    const silent = new SilentGraph(() => (r ? r.game.nowMs / 1000 : 0));
+    const g: AudioGraph = Object.assign(Object.create(silent), {
+      running: () => open,
+      createGain: silent.createGain, createStereoPanner: silent.createStereoPanner,
+      createBufferSource: silent.createBufferSource, createOscillator: silent.createOscillator,
+    });
+    useAudioGraph(() => g);
+    r = game([ev([c('keyHit', { key: 'KeyA' })], [play('syn:coin', 71), play(50, 70, { loop: 1 })])]);
+    r.step(1, { down: ['KeyA'] });
+    expect([track(r, 'Música').voices.length, audio(r).tracks.some((t: J) => t.name === 'Efectos')]).toEqual([1, false]);
+    open = true;
+    r.step(1, { up: ['KeyA'] }).step(1, { down: ['KeyA'] });
+    expect([track(r, 'Música').voices.length, track(r, 'Efectos').voices.length]).toEqual([2, 1]);
   });
 
   it('a sound id that does not exist plays nothing', () => {

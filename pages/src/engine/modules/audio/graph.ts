@@ -63,6 +63,8 @@ export interface AudioGraph {
   decode(dataUrl: string): BufferLike | Promise<BufferLike>;
   // Asks a suspended context to run (browsers start it only after a user gesture).
   resume?(): void;
+  // False while the browser keeps the context locked (no user gesture yet).
+  running?(): boolean;
   // Graphs without an audio thread of their own deliver the ends of their sources here.
   pump?(): void;
 }

@@ -202,6 +202,9 @@ export class Mixer {
     const g = this.ensure();
     if (!g) return;
     g.resume?.();
+    // While the browser keeps audio locked, one-shot sounds would all sound at once when it opens:
+    // they are skipped; looping sounds start and are heard from then on.
+    if (!req.loop && g.running && !g.running()) return;
     const tr = this.track(req.track);
     if (!tr || tr.voices.length >= MAX_VOICES) return;
     const now = g.currentTime;
