@@ -116,7 +116,7 @@ export interface EngineModule {
   // Replaces the "Scroll to" camera step (run after the events when not paused). At most one
   // module may own the camera.
   camera?: (rs: RunState, dt: number) => void;
-  // Slow motion and hit-stop: at most one module owns the frame time.
+  // Bends the frame's time step (slow motion, hit-stop, layout transitions); chained in module order.
   frameTime?: FrameTime;
   // Values of the system objects the module owns (`Touch.StickX`, `Pad2.LX`, `CajaSenal.V1` …),
   // by object; the key is the written property name as the language matched it.
@@ -136,11 +136,11 @@ export type GameReporter = (game: Game) => Record<string, Json>;
 
 export const CONDITION_CATEGORIES = [
   'Entrada', 'Interacción', 'Movimiento', 'Visibilidad', 'Ciclo de vida', 'Variables', 'Audio',
-  'Tiempo y azar', 'Pausa', 'Layers', 'Tilemap', 'General', 'Selección de instancias',
+  'Tiempo y azar', 'Pausa', 'Layers', 'Tilemap', 'Luces y sombras', 'General', 'Selección de instancias',
 ];
 export const ACTION_CATEGORIES = [
   'Animación', 'Variables', 'Movimiento', 'Tamaño y rotación', 'Visibilidad',
-  'Comportamiento (behaviors)', 'Audio', 'Tiempo y azar', 'Pausa', 'Layers', 'Cámara', 'Tilemap', 'General',
+  'Comportamiento (behaviors)', 'Audio', 'Tiempo y azar', 'Pausa', 'Layers', 'Cámara', 'Tilemap', 'Luces y sombras', 'General',
 ];
 
 export type DefInput = Omit<Definition, 'c' | 'ic' | 'ps'> & { ic?: string; ps?: ParamDef[] };

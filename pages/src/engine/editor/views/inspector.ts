@@ -7,6 +7,7 @@ import { renameType } from '../model/objects';
 import { selectedObjects } from '../model/selection';
 import type { Session } from '../model/session';
 import { clear, h } from './dom';
+import { layoutLightingBox, objectLightingBox } from './lighting_box';
 import { trackList } from './track_list';
 import { tilemapFields } from './tileset/panel';
 
@@ -89,6 +90,7 @@ export class Inspector {
       ...this.typeFields(o, target),
     ];
     if (o.type === 'sprite') rows.push(h('button', { type: 'button', on: { click: () => this.hooks.openSprite(o) } }, '🎞️ Editor de sprite'));
+    rows.push(objectLightingBox(s, o));
     return rows;
   }
 
@@ -131,6 +133,7 @@ export class Inspector {
       colourField('Fondo', l.bg, (v) => this.set(target, 'bg', v)),
       selectField('Event sheet', l.sheet, sheets, (v) => this.set(target, 'sheet', v)),
       checkField('Persistente 💾', !!l.persist, (v) => this.set(target, 'persist', v)),
+      layoutLightingBox(s, l),
       h('button', { type: 'button', class: 'danger', on: { click: () => removeLayout(s, id) } }, 'Eliminar layout'),
     ];
   }
