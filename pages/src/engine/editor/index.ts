@@ -15,6 +15,7 @@ import { settingsDialog } from './views/dialogs';
 import { StartScreen } from './views/start_screen';
 import { toast } from './views/status';
 import { applyViewChoices } from './views/view_menu';
+import { attachWorkspace } from './views/workspace_panel';
 
 declare global {
   interface Window {
@@ -90,6 +91,7 @@ class EditorApp {
     this.startScreen.hide();
     $('editor').hidden = false;
     this.screen = new EditorScreen(this.session, { back: () => void this.back(), launcher: () => this.persistence.transport });
+    attachWorkspace(this.session);
     this.persistence.refreshTitle(doc);
   }
 
@@ -123,6 +125,7 @@ class EditorApp {
     this.screen?.destroy();
     this.screen = null;
     this.session = null;
+    attachWorkspace(null);
     $('editor').hidden = true;
     this.persistence.refreshTitle(null);
     this.startScreen.show();

@@ -1,6 +1,7 @@
 // Plays a project in a canvas: sizing, input listeners, the animation-frame loop with its
 // frame-rate cap and time-step clamp, drawing and the HUD line.
 import type { Project } from '../doc';
+import { stopGameAudio } from '../modules/audio';
 import { useSaveBackend } from '../modules/saves';
 import { DeviceFeed, listenTouches } from './devices';
 import { drawRun, viewScale } from '../render';
@@ -8,6 +9,7 @@ import {
   doubleClick, frameCap, keyDown, keyUp, MAX_DT, mouseDown, mouseUp, pointerMove, skipFrame, startGame, tick, VIEW_H, VIEW_W, wheel,
   type Catalogue, type Game,
 } from '../runtime';
+import { installWebAudio } from './web_audio';
 
 const HUD_REFRESH_MS = 300;
 const HUD_MESSAGE_MS = 3000;
@@ -67,6 +69,7 @@ export class Player {
     } catch {
       useSaveBackend(null);
     }
+    installWebAudio();
     this.game = startGame(project, { catalogue: opts.catalogue, editor: !!opts.editor, layoutId: opts.layoutId, particleFactor: opts.lightParticles });
     this.listen();
     this.resize();
@@ -82,6 +85,7 @@ export class Player {
     this.stopped = true;
     cancelAnimationFrame(this.raf);
     for (const f of this.off) f();
+    stopGameAudio(this.game);
     this.opts.onStop?.();
   }
 

@@ -2,6 +2,7 @@
 // parallax, and each object by type. Everything about *what* is shown comes from viewPlan.
 // Object types owned by a module are drawn by that module's drawer from the catalogue.
 import { currentFrame, interpolate, viewPlan, VIEW_H, VIEW_W, warn, type Camera, type Catalogue, type Inst, type RunState, type VisibleArea } from '../runtime';
+import { lightingPlan, runLighting, type LayerPlace } from './lighting';
 import { drawTilemap } from './tilemap';
 
 const images = new Map<string, HTMLImageElement>();
@@ -201,6 +202,22 @@ function drawOverlays(ctx: CanvasRenderingContext2D, base: DOMMatrix, rs: RunSta
   }
 }
 
+// Where each shown layer sits on the canvas: its transform and the area its camera shows.
+function layerPlaces(ctx: CanvasRenderingContext2D, base: DOMMatrix, rs: RunState, cam: Camera): LayerPlace[] {
+  return viewPlan(rs, cam).map((lv) => {
+    ctx.setTransform(base);
+    if (lv.fixed) ctx.translate(-VIEW_W / 2, -VIEW_H / 2);
+    else {
+      applyEffects(ctx, cam);
+      ctx.translate(-lv.camX, -lv.camY);
+    }
+    return { lv, index: rs.layers.indexOf(lv.layer), matrix: ctx.getTransform(), cam: visible(cam, lv.camX, lv.camY, lv.fixed) };
+  });
+}
+
+// The scene from one camera point. Lighting (when the game has any) is drawn once, just before
+// the first layer it leaves bright, or after every layer when all are darkened; the ghost of a
+// camera transition is drawn without it.
 function drawScene(ctx: CanvasRenderingContext2D, base: DOMMatrix, rs: RunState, cam: Camera, catalogue: Catalogue, alpha: number): void {
   ctx.setTransform(base);
   applyEffects(ctx, cam);
@@ -208,14 +225,34 @@ function drawScene(ctx: CanvasRenderingContext2D, base: DOMMatrix, rs: RunState,
   ctx.globalAlpha = alpha;
   ctx.fillStyle = String(rs.layout.bg ?? '#2a2d3a');
   ctx.fillRect(0, 0, Number(rs.layout.w) || VIEW_W, Number(rs.layout.h) || VIEW_H);
-  for (const lv of viewPlan(rs, cam)) {
-    ctx.setTransform(base);
-    if (lv.fixed) ctx.translate(-VIEW_W / 2, -VIEW_H / 2);
-    else {
-      applyEffects(ctx, cam);
-      ctx.translate(-lv.camX, -lv.camY);
+  const places = layerPlaces(ctx, base, rs, cam);
+  const plan = alpha >= 1 ? lightingPlan(rs, catalogue) : null;
+  let lit = !plan;
+  const light = () => {
+    lit = true;
+    const redraw = (inst: Inst, p: LayerPlace, layerAlpha: number) => {
+      ctx.setTransform(p.matrix);
+      drawObject(ctx, inst, layerAlpha, rs, p.cam, catalogue);
+    };
+    try {
+      runLighting(ctx, rs, plan!, new Map(places.map((p) => [p.lv.layer.id, p])), redraw);
+    } catch (e) {
+      lightingFailed(rs, e);
     }
-    const v = visible(cam, lv.camX, lv.camY, lv.fixed);
-    for (const inst of lv.objects) drawObject(ctx, inst, lv.alpha * alpha, rs, v, catalogue);
+    ctx.globalAlpha = alpha;
+    ctx.globalCompositeOperation = 'source-over';
+  };
+  for (const p of places) {
+    if (!lit && p.index >= plan!.first) light();
+    ctx.setTransform(p.matrix);
+    for (const inst of p.lv.objects) drawObject(ctx, inst, p.lv.alpha * alpha, rs, p.cam, catalogue);
   }
+  if (!lit) light();
+}
+
+// A fault inside the lighting pass leaves the scene unlit for that frame and is reported once.
+function lightingFailed(rs: RunState, e: unknown): void {
+  if (rs.reported.has('lighting:draw')) return;
+  rs.reported.add('lighting:draw');
+  warn(rs.game, `No se pudo dibujar la iluminación: ${e instanceof Error ? e.message : String(e)}`);
 }

@@ -4,7 +4,7 @@
 import type { NormaliseStep } from '../doc';
 import {
   ACTION_CATEGORIES, CONDITION_CATEGORIES,
-  type ActionRun, type ConditionRun, type Definition, type EngineModule, type FrameTime, type InstanceInspector, type ModuleFunction, type ObjectDrawer,
+  type ActionRun, type ConditionRun, type Definition, type EngineModule, type FrameTime, type GameReporter, type InstanceInspector, type ModuleFunction, type ObjectDrawer,
   type ScreenDrawer, type SystemValue,
 } from './module';
 import type { SystemObjectName } from '../vyn';
@@ -34,6 +34,7 @@ export function buildCatalogue(modules: readonly EngineModule[]): Catalogue {
   const systems = Object.fromEntries(PHASES.map((p) => [p, [] as System[]])) as Record<Phase, System[]>;
   const moduleIds = new Set<string>();
   const inspectors: InstanceInspector[] = [];
+  const reporters: GameReporter[] = [];
   const overlays: ScreenDrawer[] = [];
   const inputs: ((rs: RunState, step: InputStep) => void)[] = [];
   const values = new Map<SystemObjectName, SystemValue>();
@@ -77,6 +78,7 @@ export function buildCatalogue(modules: readonly EngineModule[]): Catalogue {
     normaliseSteps.push(...(m.normalise ?? []));
     for (const s of m.systems ?? []) systems[s.phase].push(s);
     if (m.inspect) inspectors.push(m.inspect);
+    if (m.report) reporters.push(m.report);
     if (m.overlay) overlays.push(m.overlay);
     if (m.input) inputs.push(m.input);
     if (m.camera) {
@@ -90,7 +92,7 @@ export function buildCatalogue(modules: readonly EngineModule[]): Catalogue {
   }
 
   return {
-    modules, definitions, owners, normaliseSteps, drawers, overlays, functions, systems, inspectors, values, inputs, shapes,
+    modules, definitions, owners, normaliseSteps, drawers, overlays, functions, systems, inspectors, reporters, values, inputs, shapes,
     ...(camera ? { camera } : {}),
     ...(frameTime ? { frameTime } : {}),
     condition: (id) => conditions.get(id) as ItemRun | undefined,

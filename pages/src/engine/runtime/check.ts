@@ -15,7 +15,8 @@ const PARAM_KIND: Record<string, { what: string; exists: (c: CheckCtx, v: Json, 
   var: { what: 'la variable', exists: (c, v) => c.vars.has(Number(v)) },
   varn: { what: 'la variable', exists: (c, v) => c.vars.has(Number(v)) },
   layout: { what: 'el layout', exists: (c, v) => c.layouts.has(Number(v)) },
-  snd: { what: 'el sonido', exists: (c, v) => c.sounds.has(Number(v)) },
+  // Synthetic sounds ("syn:" + key) are built in.
+  snd: { what: 'el sonido', exists: (c, v) => String(v).startsWith('syn:') || c.sounds.has(Number(v)) },
   ivar: { what: 'la variable de instancia', exists: (c, v, item) => c.ivarsOf(item.o).has(Number(v)) },
   anim: { what: 'la animación', exists: (c, v, item) => c.animsOf(item.o).has(Number(v)) },
 };
@@ -38,6 +39,12 @@ interface CheckCtx {
 }
 
 const ids = (list: Json): Set<number> => new Set((Array.isArray(list) ? list : []).filter((x: Json) => x && x.id != null).map((x: Json) => Number(x.id)));
+
+// A project without tracks plays on the five it gets on first use (ids 1 to 5).
+function trackIds(list: Json): Set<number> {
+  const own = ids(list);
+  return own.size ? own : new Set([1, 2, 3, 4, 5]);
+}
 
 function walk(events: Json[], fn: (e: Json, path: string) => void, prefix = ''): void {
   (Array.isArray(events) ? events : []).filter((e) => e && typeof e === 'object').forEach((e, i) => {
@@ -65,7 +72,7 @@ function context(project: Project, layout: Layout, sheet: Json): CheckCtx {
     types: new Set([...objects.map((o) => Number(o.tp ?? o.id)), ...ids(project.fams), ...params]),
     layers: ids(layout.layers), groups, functions,
     arrays: ids(data.filter((d) => d && d.kind !== 'dict')), dicts: ids(data.filter((d) => d && d.kind === 'dict')),
-    tracks: ids(project.tracks), vars: ids(project.vars), layouts: ids(project.layouts), sounds: ids(project.sounds), params,
+    tracks: trackIds(project.tracks), vars: ids(project.vars), layouts: ids(project.layouts), sounds: ids(project.sounds), params,
     ivarsOf: (o) => ids(rep(o)?.ivars),
     animsOf: (o) => ids(rep(o)?.anims),
   };

@@ -32,6 +32,8 @@ export interface HeadlessResult {
   // Centre of the camera, zoom factor and rotation in degrees.
   camera: { x: number; y: number; zoom: number; rotation: number };
   instances?: Record<string, Record<string, Json>[]>;
+  // What modules add (`audio`: the master gain and the tracks in use).
+  [extra: string]: unknown;
 }
 
 export function resolveLayout(project: Project, ref: number | string | undefined): number | undefined {
@@ -103,6 +105,7 @@ export function summarise(game: Game, dump?: string[]): HeadlessResult {
     warnings: game.warnings.slice(),
     camera: { x: round(rs.camera.x), y: round(rs.camera.y), zoom: round(rs.camera.zoom), rotation: round(rs.camera.rot) },
     ...(dump && dump.length ? { instances: dumpInstances(game, names, dump) } : {}),
+    ...Object.assign({}, ...(game.catalogue.reporters ?? []).map((r) => r(game))),
   };
 }
 

@@ -7,7 +7,7 @@ export { PHASES } from './types';
 export {
   Definitions, slot, slotOf, CONDITION_CATEGORIES, ACTION_CATEGORIES,
   type ActionEntry, type ActionRun, type ConditionEntry, type ConditionRun, type DefInput, type Definition,
-  type DrawSurface, type FrameTime, type EngineModule, type InstanceInspector, type ModuleFunction, type ObjectDrawer, type ParamDef, type ScreenDrawer, type SystemValue, type VisibleArea,
+  type DrawSurface, type FrameTime, type EngineModule, type GameReporter, type InstanceInspector, type ModuleFunction, type ObjectDrawer, type ParamDef, type ScreenDrawer, type SystemValue, type VisibleArea,
 } from './module';
 export { buildCatalogue, byCategory, listCatalogue, type Catalogue, type CatalogueListing } from './catalogue_build';
 export { CORE_MODULES, OPERATORS, operator, compare, truthyParam, globalName, ivarName, P, refPoint } from './catalogue';

@@ -5,7 +5,7 @@
 import type { NormaliseStep } from '../doc';
 import type { SystemObjectName, VynContext, VynValue } from '../vyn';
 import type { InputStep } from './headless';
-import type { CItem, CollisionShape, Inst, Json, Phase, RunState, Slot, SlotStore, Sol, System, World } from './types';
+import type { CItem, CollisionShape, Game, Inst, Json, Phase, RunState, Slot, SlotStore, Sol, System, World } from './types';
 
 export interface ParamDef {
   k: string; // key in the item's `p`
@@ -111,6 +111,8 @@ export interface EngineModule {
   shapes?: Readonly<Record<string, (inst: Inst, which: number) => CollisionShape[] | null>>;
   // Fields the module adds to an instance in headless dumps (`run --dump`): velocity, state …
   inspect?: InstanceInspector;
+  // Fields the module adds to the top level of headless dumps (`run`): the audio tracks …
+  report?: GameReporter;
   // Replaces the "Scroll to" camera step (run after the events when not paused). At most one
   // module may own the camera.
   camera?: (rs: RunState, dt: number) => void;
@@ -128,16 +130,17 @@ export interface EngineModule {
 export type SystemValue = (rs: RunState, key: string) => number;
 
 export type InstanceInspector = (rs: RunState, inst: Inst) => Record<string, Json>;
+export type GameReporter = (game: Game) => Record<string, Json>;
 
 // ---- definitions ------------------------------------------------------------------------------
 
 export const CONDITION_CATEGORIES = [
   'Entrada', 'Interacción', 'Movimiento', 'Visibilidad', 'Ciclo de vida', 'Variables', 'Audio',
-  'Tiempo y azar', 'Pausa', 'Layers', 'Tilemap', 'General', 'Selección de instancias',
+  'Tiempo y azar', 'Pausa', 'Layers', 'Tilemap', 'Luces y sombras', 'General', 'Selección de instancias',
 ];
 export const ACTION_CATEGORIES = [
   'Animación', 'Variables', 'Movimiento', 'Tamaño y rotación', 'Visibilidad',
-  'Comportamiento (behaviors)', 'Audio', 'Tiempo y azar', 'Pausa', 'Layers', 'Cámara', 'Tilemap', 'General',
+  'Comportamiento (behaviors)', 'Audio', 'Tiempo y azar', 'Pausa', 'Layers', 'Cámara', 'Tilemap', 'Luces y sombras', 'General',
 ];
 
 export type DefInput = Omit<Definition, 'c' | 'ic' | 'ps'> & { ic?: string; ps?: ParamDef[] };

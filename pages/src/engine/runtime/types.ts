@@ -252,6 +252,8 @@ export interface CatalogueView {
   systems: Readonly<Record<Phase, readonly System[]>>;
   // The modules' additions to dumped instances, in module order.
   inspectors?: readonly ((rs: RunState, inst: Inst) => Record<string, Json>)[];
+  // The modules' additions to the top level of headless dumps, in module order.
+  reporters?: readonly ((game: Game) => Record<string, Json>)[];
   // A module's camera step, in place of "Scroll to".
   camera?: (rs: RunState, dt: number) => void;
   // Collision shapes of object types that have several (tilemaps), by object type; null from the

@@ -55,6 +55,7 @@ export class App {
       return this.show('home');
     }
     this.root.dataset.screen = name;
+    this.root.dataset.arg = arg === undefined || arg === null ? '' : String(arg);
     this.root.replaceChildren(node);
     window.scrollTo(0, 0);
   }

@@ -6,6 +6,7 @@ import { createMenu, menusOf } from '../editors/menus/model';
 import { SPRITE_SIZES, addGroup, createObject, deleteType, editableHere, groupsOf, removeGroup, renameType, toggleInGroup, typesOf, type Kind } from '../model/objects';
 import { exportName, exportText } from '../store/export';
 import { renderSync } from '../session/sync_screen';
+import { leaveLive } from '../session/live';
 import type { App } from './app';
 import { askText, button, choose, confirmSheet, h, sheet, toast } from './dom';
 import { download, inEmbeddingHost } from './files';
@@ -149,8 +150,16 @@ export function renderWorkspace(app: App, tab: unknown): Node {
     app.changed();
     app.show('workspace', current);
   };
+  app.root.dataset.tab = current;
+  const back = async () => {
+    if (app.host) {
+      if (!(await confirmSheet('Salir', '¿Salir de la sesión en línea?', 'Salir'))) return;
+      leaveLive(app);
+    }
+    await app.close();
+  };
   return h('div', { class: 'vm-work' },
-    topBar(app, doc.name, () => void app.close(), button('✎', () => void rename(), 'btn icon', 'Cambiar nombre del proyecto'), button('⇩ .vrn', () => void exportProject(app), 'btn export', 'Exportar .vrn')),
+    topBar(app, doc.name, () => void back(), button('✎', () => void rename(), 'btn icon', 'Cambiar nombre del proyecto'), button('⇩ .vrn', () => void exportProject(app), 'btn export', 'Exportar .vrn')),
     h('nav', { class: 'vm-tabs', role: 'tablist' }, ...TABS.map(([k, label]) =>
       h('button', { class: 'vm-tab' + (k === current ? ' on' : ''), role: 'tab', 'aria-selected': String(k === current), type: 'button', on: { click: () => app.show('workspace', k) } }, label))),
     body);

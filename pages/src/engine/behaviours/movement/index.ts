@@ -29,5 +29,5 @@ const round = (v: number) => Math.round(v * 1000) / 1000;
 export type { MovementKind, StepContext } from './kind';
 export { keyboard } from './input';
 export { motionFor, motionOf, motionState, movementRun, reportOnce, setBehaviourParam, MOVING, type Motion, type MotionState } from './motion';
-export { syncIn, syncOut, badParam } from './step';
+export { syncIn, syncOut, badParam, solidIndex } from './step';
 export { fillBox } from './scene';

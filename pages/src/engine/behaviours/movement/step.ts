@@ -2,7 +2,7 @@
 // ones replaced and reported once) at every step, so events may change them at any time.
 import { warn, type Inst, type RunState } from '../../runtime';
 import { readParams, type BadParam } from '../params';
-import { proxy, unstick, type Proxy } from '../resolver';
+import { proxy, unstick, type BoxIndex, type Proxy } from '../resolver';
 import { keyboard } from './input';
 import type { MovementKind, StepContext } from './kind';
 import { motionState, movementRun, reportOnce, type Motion } from './motion';
@@ -15,6 +15,9 @@ function sceneOf(rs: RunState): Scene {
   if (!s) scenes.set(run, (s = newScene()));
   return s;
 }
+
+// The solids of the last movement step (behaviours that move after it test against them).
+export const solidIndex = (rs: RunState): BoxIndex<Proxy> => sceneOf(rs).S.solids;
 
 export function badParam(rs: RunState): (b: BadParam) => void {
   return (b) => reportOnce(rs, 'p:' + b.type.key + '.' + b.param.k + ':' + String(b.raw), () =>

@@ -23,6 +23,7 @@ import { StatusLine } from './status';
 import { TabStrip } from './tab_strip';
 import { openViewMenu } from './view_menu';
 import { handleKey } from './keyboard';
+import { workspaceDialog } from './workspace_panel';
 
 export interface ScreenHooks {
   /** "←" and "Volver al inicio". */
@@ -101,6 +102,7 @@ export class EditorScreen {
       b('Exportar proyecto', () => downloadProject(this.s.doc, this.say)),
       b('↶', () => this.s.undo(), { title: 'Deshacer (Ctrl+Z)', 'data-view': 'undo', id: 'btn-undo' }),
       b('↷', () => this.s.redo(), { title: 'Rehacer (Ctrl+Y)', 'data-view': 'undo', id: 'btn-redo' }),
+      b('👥 Workspace', () => workspaceDialog(), { id: 'btn-workspace', title: 'Sesión en vivo con tu equipo' }),
       b('🎮', () => gamepadDialog(), { title: 'Probar mando' }),
       gridBtn,
       b('⚙️', () => settingsDialog(viewBtn), { title: 'Configuración' }),

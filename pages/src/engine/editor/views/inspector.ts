@@ -7,6 +7,8 @@ import { renameType } from '../model/objects';
 import { selectedObjects } from '../model/selection';
 import type { Session } from '../model/session';
 import { clear, h } from './dom';
+import { layoutLightingBox, objectLightingBox } from './lighting_box';
+import { trackList } from './track_list';
 import { tilemapFields } from './tileset/panel';
 
 type Rec = Record<string, unknown>;
@@ -53,6 +55,7 @@ export class Inspector {
       textField('Descripción', String(doc.desc ?? ''), (v) => this.set(d, 'desc', v)),
       numberField('FPS máximo (0 = pantalla)', Number(doc.fps ?? 0), (v) => this.set(d, 'fps', Math.max(0, Math.min(1000, Math.round(v))))),
       checkField('Mostrar FPS', doc.showFps !== false, (v) => this.set(d, 'showFps', v)),
+      trackList(this.s),
     ];
   }
 
@@ -85,6 +88,7 @@ export class Inspector {
       ...this.typeFields(o, target),
     ];
     if (o.type === 'sprite') rows.push(h('button', { type: 'button', on: { click: () => this.hooks.openSprite(o) } }, '🎞️ Editor de sprite'));
+    rows.push(objectLightingBox(s, o));
     return rows;
   }
 
@@ -127,6 +131,7 @@ export class Inspector {
       colourField('Fondo', l.bg, (v) => this.set(target, 'bg', v)),
       selectField('Event sheet', l.sheet, sheets, (v) => this.set(target, 'sheet', v)),
       checkField('Persistente 💾', !!l.persist, (v) => this.set(target, 'persist', v)),
+      layoutLightingBox(s, l),
       h('button', { type: 'button', class: 'danger', on: { click: () => removeLayout(s, id) } }, 'Eliminar layout'),
     ];
   }

@@ -6,6 +6,7 @@ import type { VarType } from '../../doc';
 import { pickFile } from '../open_file';
 import { addLayout, addSheet, addVariable, removeVariable } from '../model/edits';
 import type { Session } from '../model/session';
+import { shownTracks } from '../model/tracks';
 import { alertText, dialog } from './dialog';
 import { clear, h } from './dom';
 import { TYPE_DRAG } from './layout_canvas';
@@ -35,11 +36,7 @@ export class ProjectBrowser {
     const tab = s.tabs.current;
     const layout = s.layout;
     clear(this.el,
-      this.section('proyecto', 'Proyecto', null, [this.item(`⚙ ${doc.name}`, s.projectSelected, () => {
-        s.projectSelected = true;
-        s.selection.clear();
-        s.emit('selection');
-      })]),
+      this.section('proyecto', 'Proyecto', null, [this.item(`⚙ ${doc.name}`, s.projectSelected, () => this.openProject())]),
       this.section('layouts', 'Layouts', () => addLayout(s), doc.layouts.map((l) =>
         this.item(l.name, tab?.kind === 'layout' && tab.id === l.id, () => s.openTab('layout', l.id)))),
       this.section('sheets', 'Event sheets', () => addSheet(s), doc.sheets.map((x) =>
@@ -49,7 +46,7 @@ export class ProjectBrowser {
           h('button', { type: 'button', class: 'icon', title: 'Eliminar variable', on: { click: () => removeVariable(s, v.id) } }, '×'),
         ]))),
       this.section('sonidos', 'Sonidos', () => void this.addSound(), doc.sounds.map((x) => this.item(`🔊 ${x.name}`, false, () => void 0))),
-      this.section('pistas', 'Pistas de audio', null, (doc.tracks ?? []).map((t) => this.item(`🎚 ${t.name}`, false, () => void 0))),
+      this.section('pistas', 'Pistas de audio', null, shownTracks(doc).map((t) => this.item(`🎚 ${t.name}`, false, () => this.openProject()))),
       this.section('objetos', 'Objetos', () => this.hooks.newObject(), layout.objects
         .filter((o) => o.tp === undefined || o.tp === null || o.tp === o.id)
         .map((o) => {
@@ -59,6 +56,13 @@ export class ProjectBrowser {
           row.addEventListener('dragstart', (e) => e.dataTransfer?.setData(TYPE_DRAG, String(o.id)));
           return row;
         })));
+  }
+
+  // The project's properties in the inspector (where the audio tracks are edited too).
+  private openProject(): void {
+    this.s.projectSelected = true;
+    this.s.selection.clear();
+    this.s.emit('selection');
   }
 
   private async newVariable(): Promise<void> {

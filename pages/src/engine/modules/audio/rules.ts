@@ -13,11 +13,26 @@ export const MAX_TRACKS = 32;
 export const MAX_VOICES = 48;
 export const HALF_VIEW = 960; // half the 1920-pixel view: full pan at this distance
 
+// The five tracks "Pista 1" … "Pista 5" a project gets on first use.
+export function defaultTracks(): Track[] {
+  const list: Track[] = [];
+  for (let n = 1; n <= 5; n++) list.push({ id: n, name: 'Pista ' + n, vol: 1, mute: false });
+  return list;
+}
+
+// The tracks a game plays on, without touching the document: its own list, or the five defaults
+// when the list is missing or empty. Entries without a numeric id are skipped.
+export function projectTracks(project: { tracks?: unknown }): Track[] {
+  const own = Array.isArray(project.tracks)
+    ? (project.tracks as Track[]).filter((t) => t && typeof t === 'object' && Number.isFinite(Number(t.id)))
+    : [];
+  return own.length ? own : defaultTracks();
+}
+
 // The project's tracks, made on first use: five tracks "Pista 1" … "Pista 5".
 export function ensureTracks(project: { tracks?: unknown; next?: number }): Track[] {
   if (Array.isArray(project.tracks) && project.tracks.length) return project.tracks as Track[];
-  const list: Track[] = [];
-  for (let n = 1; n <= 5; n++) list.push({ id: n, name: 'Pista ' + n, vol: 1, mute: false });
+  const list = defaultTracks();
   project.tracks = list;
   return list;
 }

@@ -2,6 +2,7 @@
 // checked against the expression language, how it is stored, and the choices a picker offers.
 import { isVynError, parse } from '../../../vyn';
 import type { DocObject, Item, Project } from '../../../doc';
+import { projectTracks, SYNTHS } from '../../../modules/audio';
 import { isFunction, isGroup, walkEvents } from './sheet_ops';
 import { layoutOfSheet } from './origins';
 import type { DefEntry, ParamEntry } from './types';
@@ -79,6 +80,9 @@ export interface Choice {
   label: string;
 }
 
+/** The synthetic sounds, shown first in sound pickers. */
+const SYNTH_CHOICES: Choice[] = Object.entries(SYNTHS).map(([key, s]) => ({ value: 'syn:' + key, label: '♪ ' + s.label }));
+
 function named(list: unknown, pick: (x: Record<string, unknown>) => boolean = () => true): Choice[] {
   return (Array.isArray(list) ? list : [])
     .filter((x) => x && typeof x === 'object' && pick(x))
@@ -121,9 +125,9 @@ function pickerChoices(doc: Project, sheetId: number, p: ParamEntry, values: Rec
     case 'lay':
       return named(layout?.layers);
     case 'trk':
-      return named(doc.tracks);
+      return named(projectTracks(doc));
     case 'snd':
-      return named(doc.sounds);
+      return [...SYNTH_CHOICES, ...named(doc.sounds)];
     case 'arr':
       return named(doc.data, (d) => d.kind !== 'dict');
     case 'dic':

@@ -1,0 +1,72 @@
+// Browser side of the lighting benchmark: a 1920 × 1080 layout with 300 shadow casters and 50
+// lights casting shadows, drawn with the game's own scene drawing, timed with and without the
+// lighting module in the same page. Bundled by lighting.mjs and run in headless Chromium.
+import { catalogue, MODULES } from '../../pages/src/engine/modules';
+import { drawRun } from '../../pages/src/engine/render';
+import { buildCatalogue, startHeadless, type Inst } from '../../pages/src/engine/runtime';
+
+type J = any; // eslint-disable-line @typescript-eslint/no-explicit-any
+
+function level(opt: J = {}): J {
+  let seed = 11;
+  const rnd = () => ((seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648);
+  const objects: J[] = [];
+  let id = 100;
+  for (let i = 0; i < 300; i++) {
+    objects.push({ id: id++, name: `Bloque_${i}`, type: 'sprite', layer: 1, x: Math.round(rnd() * 1900), y: Math.round(rnd() * 1060),
+      w: 30 + Math.round(rnd() * 40), h: 30 + Math.round(rnd() * 40), color: '#8a8f9c', rot: i % 5 === 0 ? 30 : 0, bhv: [{ id: id++, t: 'shadowc', on: true, p: { soft: !opt.hard && i % 3 === 0 ? 1 : 0 } }] });
+  }
+  for (let i = 0; i < 50; i++) {
+    objects.push({ id: id++, name: `Farol_${i}`, type: 'sprite', layer: 1, x: Math.round(rnd() * 1900), y: Math.round(rnd() * 1060), w: 12, h: 12, color: '#ffffff',
+      bhv: [{ id: id++, t: 'light', on: true, p: { radius: 220, shadow: opt.noShadow ? 0 : 1, cone: i % 4 === 0 ? 90 : 360, color: i % 2 ? '#ffc266' : '#66ccff' } }] });
+  }
+  return {
+    pid: 'pbench', name: 'Luces', next: id + 10, vars: [], sounds: [], sheets: [{ id: 2, name: 'E', events: [] }],
+    layouts: [{ id: 3, name: 'Noche', w: 1920, h: 1080, bg: '#3a3f55', sheet: 2, active: 1, layers: [{ id: 1, name: 'L', vis: true }],
+      objects, light: { on: 1, amb: '#0b1230', lvl: 80, res: 60, max: 50, above: 0, sh: 1 } }],
+  };
+}
+
+const withoutLighting = buildCatalogue(MODULES.filter((m) => m.id !== 'lighting'));
+
+// Milliseconds per frame over `frames` frames; with `move`, every light moves 1 px a frame, so
+// its shadows are computed afresh instead of reused.
+function measure(lit: boolean, move: boolean, frames: number, canvas: HTMLCanvasElement, opt: J = {}): number {
+  const game = startHeadless(level(opt), { catalogue, seed: 1 });
+  const rs = game.rs;
+  const cat = lit ? catalogue : withoutLighting;
+  const lights = rs.instances.filter((i: Inst) => String(i.name).startsWith('Farol_'));
+  const ctx = canvas.getContext('2d')!;
+  const flush = () => ctx.getImageData(0, 0, 1, 1);
+  drawRun(canvas, rs, cat);
+  flush();
+  const t0 = performance.now();
+  for (let f = 0; f < frames; f++) {
+    if (move) for (const l of lights) l.x += f % 2 ? -1 : 1;
+    rs.clock.time += 1 / 60;
+    drawRun(canvas, rs, cat);
+    flush();
+  }
+  return (performance.now() - t0) / frames;
+}
+
+(window as J).lightingBench = (frames: number) => {
+  const canvas = document.createElement('canvas');
+  canvas.width = 1280;
+  canvas.height = 720;
+  document.body.append(canvas);
+  return {
+    plain: measure(false, false, frames, canvas),
+    lit: measure(true, false, frames, canvas),
+    plainMoving: measure(false, true, frames, canvas),
+    litMoving: measure(true, true, frames, canvas),
+  };
+};
+
+(window as J).lightingProbe = (frames: number, opt: J) => {
+  const canvas = document.createElement('canvas');
+  canvas.width = 1280;
+  canvas.height = 720;
+  document.body.append(canvas);
+  return measure(true, !!opt.move, frames, canvas, opt);
+};

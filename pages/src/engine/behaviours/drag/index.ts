@@ -1,0 +1,95 @@
+// Arrastrar y soltar: pressing the left button over the object picks it up (the top-most one
+// when several are under the pointer), it follows the pointer (on both axes or one) and is
+// dropped when the button is released.
+import { Definitions, type EngineModule, type Inst, type RunState } from '../../runtime';
+import { eachRec, fired, raise, recFor, recTest, type ExtraKind, type Rec } from '../extras';
+import type { BehaviourType } from '../params';
+
+export const DRAG: BehaviourType = {
+  key: 'drag',
+  label: 'Arrastrar y soltar',
+  icon: '✋',
+  params: [{ k: 'axes', l: 'Ejes', d: 0, t: 's', o: ['Ambos ejes', 'Solo horizontal', 'Solo vertical'] }],
+};
+
+interface DragState {
+  on: boolean;
+  ox: number; // object − pointer when picked up
+  oy: number;
+}
+
+const n = (v: unknown): number => Number(v) || 0;
+
+export const dragKind: ExtraKind<DragState> = { type: DRAG, state: () => ({ on: false, ox: 0, oy: 0 }) };
+
+const under = (i: Inst, x: number, y: number): boolean =>
+  Math.abs(x - n(i.x)) * 2 <= Math.abs(n(i.w)) && Math.abs(y - n(i.y)) * 2 <= Math.abs(n(i.h));
+
+function pickUp(rs: RunState, rec: Rec<DragState>): void {
+  rec.st.on = true;
+  rec.st.ox = n(rec.inst.x) - rs.input.lx;
+  rec.st.oy = n(rec.inst.y) - rs.input.ly;
+  raise(rs, rec, 'start');
+}
+
+function drop(rs: RunState, rec: Rec<DragState>): void {
+  rec.st.on = false;
+  raise(rs, rec, 'drop');
+}
+
+// The enabled copies of live, visible instances on enabled layers, bottom layer first.
+function draggables(rs: RunState): Rec<DragState>[] {
+  const order = new Map(rs.layers.map((l, i) => [l.id, l.enabled ? i : -1]));
+  const out: { rec: Rec<DragState>; layer: number; k: number }[] = [];
+  rs.instances.forEach((inst, k) => {
+    if (inst.dead || inst.gone || !Array.isArray(inst.bhv)) return;
+    const layer = order.get(inst.layer) ?? -1;
+    if (layer < 0) return;
+    const b = inst.bhv.find((x) => x && x.t === 'drag' && x.on !== false);
+    if (b) out.push({ rec: recFor(rs, dragKind, inst, b), layer, k });
+  });
+  out.sort((a, b) => a.layer - b.layer || a.k - b.k);
+  return out.map((e) => e.rec);
+}
+
+export function dragStep(rs: RunState): void {
+  const list = draggables(rs);
+  if (!list.length) return;
+  const inp = rs.input;
+  if (inp.mPressed.has(0) && !list.some((r) => r.st.on)) {
+    for (let i = list.length - 1; i >= 0; i--) {
+      const r = list[i];
+      if (r.inst.hid || !under(r.inst, inp.lx, inp.ly)) continue;
+      pickUp(rs, r);
+      break;
+    }
+  }
+  for (const r of list) {
+    if (!r.st.on) continue;
+    if (!inp.mHeld.has(0)) {
+      drop(rs, r);
+      continue;
+    }
+    if (r.p.axes !== 2) r.inst.x = inp.lx + r.st.ox;
+    if (r.p.axes !== 1) r.inst.y = inp.ly + r.st.oy;
+  }
+}
+
+const defs = new Definitions();
+const BHV = 'Comportamiento (behaviors)';
+defs.action({ id: 'dragStart', bh: 'drag', s: 'obj', l: 'Empezar a arrastrar', ic: '✋', cat: BHV }, eachRec(dragKind, (w, _it, _sol, rec) => {
+  if (!rec.st.on) pickUp(w.rs, rec);
+}));
+defs.action({ id: 'dragDrop', bh: 'drag', s: 'obj', l: 'Soltar', ic: '✋', cat: BHV }, eachRec(dragKind, (w, _it, _sol, rec) => {
+  if (rec.st.on) drop(w.rs, rec);
+}));
+defs.condition({ id: 'isDragging', bh: 'drag', s: 'obj', l: 'Se está arrastrando', ic: '✋', cat: 'Interacción' }, recTest(dragKind, (rec) => rec.st.on));
+defs.condition({ id: 'onDragStart', bh: 'drag', s: 'obj', l: 'Al empezar a arrastrarlo', ic: '✋', cat: 'Interacción' }, recTest(dragKind, (rec, w) => fired(w.rs, rec, 'start')));
+defs.condition({ id: 'onDrop', bh: 'drag', s: 'obj', l: 'Al soltarlo', ic: '✋', cat: 'Interacción' }, recTest(dragKind, (rec, w) => fired(w.rs, rec, 'drop')));
+
+export const dragModule: EngineModule = {
+  id: 'drag',
+  actions: defs.actions,
+  conditions: defs.conditions,
+  systems: [{ phase: 'afterEvents', run: (rs) => dragStep(rs) }],
+};

@@ -1,0 +1,130 @@
+// The Workspace panel: hosting a live session for VORAN Mobile and other guests on the relay,
+// the session key, the guests waiting for validation and the members connected.
+
+import { storageGet, storageRemove, storageSet } from '../../../common/storage';
+import { RELAY_URL_KEY, chooseRelayAddress } from '../../../common/workspace/relay_address';
+import { realClock, type SocketLike } from '../../../common/workspace/socket';
+import { HostSession, ROLES, currentMember, rolesOf, roleNames } from '../../host';
+import type { Session } from '../model/session';
+import { dialog } from './dialog';
+import { clear, h } from './dom';
+import { toast } from './status';
+
+let editor: Session | null = null;
+let host: HostSession | null = null;
+let body: HTMLElement | null = null;
+
+declare global {
+  interface Window {
+    /** Test aid: the live session this page hosts. */
+    vHost?: HostSession;
+  }
+}
+
+function random32(): number {
+  return crypto.getRandomValues(new Uint32Array(1))[0];
+}
+
+function hostSession(): HostSession {
+  if (host) return host;
+  host = new HostSession({
+    socket: (url) => new WebSocket(url) as unknown as SocketLike,
+    clock: realClock,
+    random32,
+    doc: () => editor?.doc ?? null,
+    savedMember: (pid) => {
+      try {
+        return sessionStorage.getItem(`vw:me:${pid}`);
+      } catch {
+        return null;
+      }
+    },
+    applied: () => {
+      const s = editor;
+      if (!s) return;
+      s.history.clear();
+      s.tabs.prune(s.doc);
+      s.selection.prune(s.layout);
+      s.emit('tabs');
+      s.changed();
+    },
+    changed: () => editor?.changed(),
+    hostName: () => (editor ? currentMember(editor.doc, null)?.name : '') || 'Host',
+    pageProtocol: location.protocol,
+    ver: typeof window.VVER === 'string' ? window.VVER : '',
+    build: typeof window.VBUILD === 'string' ? window.VBUILD : '',
+    notice: (t) => toast(t),
+    update: () => render(),
+  });
+  window.vHost = host;
+  return host;
+}
+
+/** The editor opened a project (or closed it, with null): a session of another project stops. */
+export function attachWorkspace(session: Session | null): void {
+  if (host?.hosting && session?.doc.pid !== editor?.doc.pid) host.stop();
+  editor = session;
+}
+
+const roleOptions = (guestIsMobile: boolean) =>
+  Object.entries(ROLES)
+    .filter(([k]) => k !== 'owner' && (!guestIsMobile || k === 'designer'))
+    .map(([k, r]) => h('option', { value: k, selected: k === 'designer' }, r.name));
+
+function render(): void {
+  if (!body || !body.isConnected) return;
+  const s = hostSession();
+  if (!s.hosting) {
+    const saved = storageGet(RELAY_URL_KEY);
+    const relay = h('input', { id: 'ws-relay', value: chooseRelayAddress(null, saved, () => storageRemove(RELAY_URL_KEY)), size: 34 });
+    const error = h('p', { class: 'ws-error', id: 'ws-error' });
+    const start = () => {
+      const result = s.start(relay.value);
+      if (result === null || !/^wss?:\/\//.test(result)) {
+        error.textContent = result ?? '';
+        return;
+      }
+      storageSet(RELAY_URL_KEY, result);
+      render();
+    };
+    clear(body,
+      h('p', {}, 'Abre una sesión en vivo: tu equipo entra desde VORAN Mobile con la clave de 6 cifras.'),
+      h('label', {}, 'Relay ', relay),
+      h('div', { class: 'ws-row' }, h('button', { type: 'button', class: 'primary', id: 'ws-start', on: { click: start } }, 'Abrir sesión')),
+      error);
+    return;
+  }
+  const pending = s.pending.map((g) => {
+    const role = h('select', { 'aria-label': `Rol de ${g.name}` }, ...roleOptions(g.dev === 'mobile'));
+    return h('li', { class: 'ws-guest', 'data-name': g.name },
+      h('b', {}, g.name), ` ${g.dev === 'mobile' ? '📱' : '💻'} `, role,
+      h('button', { type: 'button', class: 'primary', on: { click: async () => {
+        const why = await s.validate(g.id, role.value);
+        if (why) toast(why);
+        render();
+      } } }, 'Validar'),
+      h('button', { type: 'button', on: { click: () => s.reject(g.id) } }, 'Rechazar'));
+  });
+  const members = s.validated.map((g) => h('li', { class: 'ws-member' },
+    h('b', {}, g.member!.name), ` · ${roleNames(rolesOf(g.member))} · ${g.lat} ms `,
+    h('button', { type: 'button', on: { click: () => s.kick(g.id) } }, 'Expulsar')));
+  const me = editor ? currentMember(editor.doc, null) : undefined;
+  clear(body,
+    h('p', { class: 'ws-status', id: 'ws-status' }, s.status),
+    h('p', {}, 'Clave de la sesión: ', h('strong', { class: 'ws-key', id: 'ws-key' }, s.key)),
+    h('p', { class: 'dim' }, `Host: ${me?.name ?? 'Host'}`),
+    h('h3', {}, 'Esperando validación'),
+    pending.length ? h('ul', { id: 'ws-pending' }, ...pending) : h('p', { class: 'dim' }, 'Nadie espera.'),
+    h('h3', {}, 'Conectados'),
+    members.length ? h('ul', { id: 'ws-members' }, ...members) : h('p', { class: 'dim' }, 'Nadie conectado todavía.'),
+    h('div', { class: 'ws-row' },
+      h('button', { type: 'button', on: { click: () => s.newKey() } }, 'Nueva clave'),
+      h('button', { type: 'button', class: 'danger', id: 'ws-stop', on: { click: () => { s.stop(); render(); } } }, 'Detener')));
+}
+
+/** "👥 Workspace" in the top bar. */
+export function workspaceDialog(): void {
+  body = h('div', { class: 'ws-panel', id: 'ws-panel' });
+  void dialog('Workspace en vivo', body, [{ label: 'Cerrar', value: true }], { wide: true });
+  render();
+}

@@ -1,0 +1,7 @@
+// Hosting live sessions from the Engine: the session over the relay, roles and permissions, the
+// review of guests' changes and the journal.
+export { HostSession, type HostDeps, type HostGuest, NOT_ACCEPTING, WRONG_KEY, NEW_KEY_AFTER_GUESSES, HOST_REJECTED, GONE_REQUEST, BAD_ROLE } from './host_session';
+export { ROLES, DOMAIN_NAMES, can, currentMember, permissionsOf, rolesOf, roleNames, setRoles } from './permissions';
+export { drawSessionKey, idBase, memberForGuest, ensureGroup } from './members';
+export { reviewOperation, entityRule, type Review } from './review';
+export { writeJournal } from './journal';
