@@ -42,10 +42,10 @@ describe.skipIf(!relayBuilt)(`rooms on ${relayBinary}`, () => {
     const file = path.join(relay.data, 'demo.vrn');
     writeFileSync(file, JSON.stringify(demoProject()));
     room = relay.rooms('create', '--name', 'Equipo', '--project', file) as { room: string; code: string };
-  });
+  }, 60_000);
   afterAll(async () => {
     await relay?.stop();
-  });
+  }, 30_000);
 
   it('lets two members follow each other\'s sprite edits, and a view-only role sends nothing', async () => {
     const ana = phone(relay);

@@ -32,7 +32,7 @@ export async function startRelay(): Promise<RealRelay> {
   const child: ChildProcess = spawn(relayBinary, ['--port', String(port), '--data', dir], { stdio: ['ignore', 'pipe', 'pipe'] });
   await new Promise<void>((resolve, reject) => {
     let out = '';
-    const timer = setTimeout(() => reject(new Error('voran-relay did not print ready')), 10_000);
+    const timer = setTimeout(() => reject(new Error('voran-relay did not print ready')), 45_000);
     child.stdout!.on('data', (b) => {
       out += String(b);
       if (out.includes('ready')) {

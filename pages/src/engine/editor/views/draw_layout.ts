@@ -5,7 +5,7 @@ import type { Cam } from '../model/camera';
 import type { GridSettings } from '../model/grid';
 import type { GuideLine } from '../model/guides';
 import { boundsOf, boxOf, corners, isDesignerTemplate, type Rect } from '../model/hit';
-import { drawTilemap } from '../../render';
+import { drawTilemap, viewOfContext } from '../../render';
 
 export const ACCENT = '#7c5cff';
 const GAME_VIEW = { w: 1920, h: 1080, colour: '#35d0a5' };
@@ -101,7 +101,7 @@ function drawShape(ctx: CanvasRenderingContext2D, o: DocObject, redraw: () => vo
     }
     case 'tilemap':
       // Drawn around the centre: the context is already at the object's position.
-      drawTilemap(ctx, { x: 0, y: 0, tm: o.tm ?? (o.tm = {}), tsImg: o.tsImg }, null, { onChange: redraw });
+      drawTilemap(ctx, { x: 0, y: 0, tm: o.tm ?? (o.tm = {}), tsImg: o.tsImg }, viewOfContext(ctx), { onChange: redraw });
       ctx.strokeStyle = colour;
       ctx.lineWidth = 2 / (ctx.getTransform().a || 1);
       ctx.setLineDash([6, 4]);
