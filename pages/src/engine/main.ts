@@ -7,6 +7,10 @@ import './style.css';
 import { bootGame } from './game/boot';
 import { PAYLOAD_ID } from './game/payload';
 import { pageParts } from './page_parts';
+import { guardsApply, installShortcutGuards } from './bridge';
+
+// Launcher windows (editor and game pages alike) lose the browser's own shortcuts.
+if (guardsApply(location.href)) installShortcutGuards(window);
 
 function boot(): void {
   const game = document.getElementById(PAYLOAD_ID);

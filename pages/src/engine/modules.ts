@@ -7,24 +7,32 @@ import { audioModule } from './modules/audio';
 import { cameraModule } from './modules/camera';
 import { dialoguesModule } from './modules/dialogues';
 import { hitstopModule } from './modules/hitstop';
+import { interfaceModule } from './modules/interface';
+import { markersModule } from './modules/markers';
 import { lightingModule } from './modules/lighting';
 import { menusModule } from './modules/menus';
 import { padsModule } from './modules/pads';
 import { particlesModule } from './modules/particles';
 import { savesModule } from './modules/saves';
+import { signalsModule } from './modules/signals';
 import { statesModule } from './modules/states';
 import { tilemapsModule } from './modules/tilemaps';
 import { touchModule } from './modules/touch';
+import { transitionsModule } from './modules/transitions';
 import { tweensModule } from './modules/tweens';
 import { buildCatalogue, CORE_MODULES, type Catalogue, type EngineModule } from './runtime';
 
-// State machines come before the movement: their blocks are noted before the behaviours move;
-// tweens run after the movement, so a tween has the last word on what it moves.
+// After the events: signal boxes, state machines and frame markers come before the movement
+// (a state machine's blocks are noted before the behaviours move); tweens run after the
+// movement, so a tween has the last word on what it moves. Screen layers are drawn in this
+// order, so a layout transition covers menus and dialogues.
 export const MODULES: readonly EngineModule[] = [
   ...CORE_MODULES,
   particlesModule,
   tilemapsModule,
+  signalsModule,
   statesModule,
+  markersModule,
   ...BEHAVIOUR_MODULES,
   tweensModule,
   hitstopModule,
@@ -36,6 +44,8 @@ export const MODULES: readonly EngineModule[] = [
   audioModule,
   menusModule,
   dialoguesModule,
+  interfaceModule,
+  transitionsModule,
 ];
 
 export const catalogue: Catalogue = buildCatalogue(MODULES);

@@ -1,11 +1,11 @@
 // Puts the File Binding behind the editor's persistence interface. Until the launcher answered
 // the hello probe (and always in web-page mode) every call goes to the web-page implementation
-// unchanged; once a Bridge Session exists the binding counts edits and "Guardar" writes the
-// project's .vrn file through the launcher.
+// unchanged; once a Bridge Session exists the binding counts edits, the local copy carries the
+// bound file's path, and "Guardar" writes the project's .vrn file through the launcher.
 import { serialise, type Project } from '../doc';
-import { newBinding, noteEdit, resetBinding, type FileBinding } from './binding';
+import { isDirty, newBinding, noteEdit, resetBinding, windowTitle, type FileBinding } from './binding';
 import type { BridgeTransport } from './request';
-import { saveProject, saveProjectAs, type SaveContext } from './save';
+import { saveProject, saveProjectAs, type SaveContext, type SaveMode } from './save';
 
 // The editor's persistence interface, restated here so the bridge does not reach into the editor
 // (which imports the bridge); the editor's own type is structurally the same.
@@ -18,18 +18,32 @@ export interface Persistence {
 }
 
 // Documents received from a shared session carry the page flag `_guest` and are never written here.
-const isGuest = (doc: Project) => !!(doc as Project & { _guest?: unknown })._guest;
+export const isGuest = (doc: Project) => !!(doc as Project & { _guest?: unknown })._guest;
 
 export interface LauncherPersistence extends Persistence {
   readonly binding: FileBinding;
-  attach(transport: BridgeTransport): void;
   readonly transport: BridgeTransport | null;
+  attach(transport: BridgeTransport): void;
+  /** The bound file of this document, when it is the bound project (the local copy carries it). */
+  fileOf(doc: Project): string | null;
+  /** The project shown in the editor, or null (start screen). */
+  current(): Project | null;
+  closed(): void;
+  saveFile(mode: SaveMode): Promise<boolean>;
+  saveAs(): Promise<boolean>;
+  dirty(): boolean;
+  /** The window title for the launcher. */
+  title(): string;
 }
 
 export interface LauncherPersistenceDeps {
   now(): number;
   say(text: string): void;
   toast(text: string): void;
+  /** Redraws the project's thumbnail (forced: even when drawn moments ago). */
+  thumbnail(doc: Project, force: boolean): void;
+  /** Brings the launcher's window title up to date at once. */
+  titleChanged(): void;
 }
 
 export function launcherPersistence(web: Persistence, deps: LauncherPersistenceDeps): LauncherPersistence {
@@ -44,18 +58,26 @@ export function launcherPersistence(web: Persistence, deps: LauncherPersistenceD
     project,
     serialise: () => serialise(current),
     writeStore: () => void (current && web.flush(current)),
-    refreshThumbnail: () => {},
+    refreshThumbnail: () => void (current && deps.thumbnail(current, true)),
     status: deps.say,
     toast: deps.toast,
-    updateTitle: () => web.refreshTitle(current),
+    updateTitle: () => {
+      web.refreshTitle(current);
+      deps.titleChanged();
+    },
   });
-  return {
+  const self: LauncherPersistence = {
     binding,
     get transport() {
       return transport;
     },
     attach(t) {
       transport = t;
+    },
+    fileOf: (doc) => (transport && doc.pid === binding.pid ? binding.file : null),
+    current: () => current,
+    closed() {
+      current = null;
     },
     edited(doc) {
       current = doc;
@@ -71,9 +93,13 @@ export function launcherPersistence(web: Persistence, deps: LauncherPersistenceD
     save(doc) {
       current = doc;
       if (!transport || isGuest(doc)) return web.save(doc);
-      const ctx = context(transport);
-      void (binding.file === null ? saveProjectAs(ctx) : saveProject(ctx, 'manual'));
+      void self.saveFile('manual');
     },
+    saveFile: (mode) => (transport ? saveProject(context(transport), mode) : Promise.resolve(false)),
+    saveAs: () => (transport ? saveProjectAs(context(transport)) : Promise.resolve(false)),
+    dirty: () => isDirty(binding, project()),
+    title: () => windowTitle(current, isDirty(binding, project())),
     refreshTitle: (doc) => web.refreshTitle(doc),
   };
+  return self;
 }

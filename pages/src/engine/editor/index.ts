@@ -6,12 +6,16 @@ import { Session } from './model/session';
 import { importProjectFile, importProjectText, pickFile, PROJECT_ACCEPT } from './open_file';
 import { editorRules } from './rules';
 import { webPersistence } from './web_persistence';
-import { detectLauncher, launcherPersistence } from '../bridge';
+import { detectLauncher, indexedDbStore, isGuest, launcherPersistence, ProjectStore, type BridgeTransport } from '../bridge';
+import { LauncherMode, autosaveMinutes, setAutosaveMinutes } from './launcher_mode';
+import { autosaveSection } from './views/autosave_settings';
+import { ProjectListView } from './views/project_list_view';
+import { Thumbnails } from './views/thumbnail';
 import { confirmHtml, closeAllDialogs } from './views/dialog';
 import { $ } from './views/dom';
 import { EditorScreen } from './views/editor_screen';
 import { playing, runState, stopPlaying } from './play';
-import { settingsDialog } from './views/dialogs';
+import { settingsDialog, settingsSections } from './views/dialogs';
 import { StartScreen } from './views/start_screen';
 import { toast } from './views/status';
 import { applyViewChoices } from './views/view_menu';
@@ -29,17 +33,33 @@ declare global {
 class EditorApp {
   session: Session | null = null;
   screen: EditorScreen | null = null;
-  private readonly persistence = launcherPersistence(webPersistence((t) => this.say(t)), {
-    now: () => Date.now(),
-    say: (t) => this.say(t),
-    toast: (t) => toast(t),
-  });
+  readonly store = new ProjectStore({ kv: localStorage, idb: indexedDbStore(), now: () => Date.now(), say: (t) => this.say(t) });
+  private readonly thumbnails = new Thumbnails(this.store);
+  readonly persistence = launcherPersistence(
+    webPersistence(this.store, (t) => this.say(t), {
+      fileOf: (doc) => this.persistence.fileOf(doc),
+      thumbnail: (doc, force) => this.thumbnail(doc, force),
+    }),
+    {
+      now: () => Date.now(),
+      say: (t) => this.say(t),
+      toast: (t) => toast(t),
+      thumbnail: (doc, force) => this.thumbnail(doc, force),
+      titleChanged: () => this.launcher?.sendTitle(),
+    },
+  );
   private readonly uncaught = new UncaughtReporter();
   private readonly startScreen = new StartScreen({
     open: (doc) => this.open(doc),
     browse: () => void this.browse(),
     settings: () => settingsDialog(null),
-  });
+  }, this.store);
+  /** Set once VORAN Launcher answered: real project files, autosave, window title. */
+  launcher: LauncherMode | null = null;
+
+  private thumbnail(doc: Project, force: boolean): void {
+    this.thumbnails.refresh(doc, force, this.persistence.fileOf(doc), isGuest(doc));
+  }
 
   say(text: string): void {
     if (this.screen) this.screen.say(text);
@@ -76,8 +96,37 @@ class EditorApp {
       isGamePage: false,
       fetch: (url, init) => fetch(url, init),
     });
-    if (found.session) this.persistence.attach({ session: found.session, fetch: (url, init) => fetch(url, init) });
+    if (!found.session) return;
+    const transport: BridgeTransport = { session: found.session, fetch: (url, init) => fetch(url, init) };
+    this.persistence.attach(transport);
+    this.startLauncher(transport);
   }
+
+  private startLauncher(transport: BridgeTransport): void {
+    const launcher = new LauncherMode({
+      persistence: this.persistence,
+      store: this.store,
+      shown: () => this.session?.doc ?? null,
+      startShown: () => this.startScreen.shown,
+      playingHere: playing,
+      open: (doc) => this.open(doc),
+      say: (t) => this.say(t),
+      flush: () => this.flush(),
+      refreshList: () => this.startScreen.refresh(),
+    }, transport);
+    this.launcher = launcher;
+    const list = new ProjectListView(transport, this.store, {
+      openPath: (path, copy) => void launcher.openPath(path, copy),
+      openStored: (key) => void this.startScreen.openStored(key),
+      removeAll: (keys) => void this.startScreen.removeAll(keys),
+      say: (t) => this.say(t),
+    });
+    settingsSections.push(() => autosaveSection(autosaveMinutes, (n) => this.say(setAutosaveMinutes(n))));
+    this.startScreen.useLauncherList((el) => void list.render(el));
+    launcher.start();
+  }
+
+
 
   private flush(): void {
     if (this.session) this.persistence.flush(this.session.doc);
@@ -90,12 +139,17 @@ class EditorApp {
     this.session = new Session(doc, this.persistence, (t) => this.say(t), editorRules);
     this.startScreen.hide();
     $('editor').hidden = false;
-    this.screen = new EditorScreen(this.session, { back: () => void this.back(), launcher: () => this.persistence.transport });
+    this.screen = new EditorScreen(this.session, {
+      back: () => void this.back(),
+      launcher: () => this.persistence.transport,
+      saveAs: this.launcher ? () => void this.persistence.saveAs() : undefined,
+    });
     attachWorkspace(this.session);
     this.persistence.refreshTitle(doc);
   }
 
   private async browse(): Promise<void> {
+    if (this.launcher) return void (await this.launcher.openDialog());
     const file = await pickFile(PROJECT_ACCEPT);
     if (file) await this.openFile(file);
   }
@@ -114,9 +168,17 @@ class EditorApp {
     return !!doc;
   }
 
-  /** "←": a local save first; when it fails the user decides. */
+  /** "←": a local save first; when it fails the user decides. Inside the launcher the user
+   * confirms first and a dirty project file is saved before. */
   async back(): Promise<void> {
     if (!this.session) return;
+    if (this.launcher) {
+      const leave = await confirmHtml('<b>¿Estás seguro que deseas salir?</b><br>Los cambios se guardarán y volverás al menú.', 'Salir', 'primary');
+      if (!leave || !this.session) return;
+      stopPlaying();
+      await this.launcher.beforeBack();
+      if (!this.session) return;
+    }
     stopPlaying();
     if (!this.session.flush()) {
       const leave = await confirmHtml('No se pudo guardar el proyecto en este equipo. ¿Salir de todas formas? (usa «Exportar» antes para no perder nada)', 'Salir');
@@ -125,6 +187,7 @@ class EditorApp {
     this.screen?.destroy();
     this.screen = null;
     this.session = null;
+    this.persistence.closed();
     attachWorkspace(null);
     $('editor').hidden = true;
     this.persistence.refreshTitle(null);

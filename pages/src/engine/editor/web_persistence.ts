@@ -1,17 +1,24 @@
-// Saving in web-page mode: every edit writes the Local Project Store 800 ms after the last one,
-// the title follows the project name. The launcher bridge replaces this with its own.
+// Saving in web-page mode: every edit writes the Local Project Store 800 ms after the last one
+// (and redraws the thumbnail), the title follows the project name. The launcher bridge wraps
+// this and adds the project file.
 import type { Project } from '../doc';
+import { isGuest, type ProjectStore } from '../bridge';
 import { Debounce, DEBOUNCE_MS, type Persistence } from './model/persistence';
-import { writeProject } from './model/local_store';
 
-export function webPersistence(status: (text: string) => void): Persistence {
+export interface WebPersistenceHooks {
+  /** The project file the local copy belongs to (inside the launcher), or null. */
+  fileOf(doc: Project): string | null;
+  thumbnail(doc: Project, force: boolean): void;
+}
+
+export function webPersistence(store: ProjectStore, status: (text: string) => void, hooks: WebPersistenceHooks): Persistence {
   let current: Project | null = null;
-  const write = (doc: Project): boolean => {
-    const r = writeProject(localStorage, doc);
-    if (!r.ok) status(r.message);
-    return r.ok;
-  };
-  const debounce = new Debounce(DEBOUNCE_MS, () => current && write(current), {
+  const write = (doc: Project): boolean => store.write(doc, hooks.fileOf(doc), isGuest(doc));
+  const debounce = new Debounce(DEBOUNCE_MS, () => {
+    if (!current) return;
+    write(current);
+    hooks.thumbnail(current, false);
+  }, {
     set: (f, ms) => window.setTimeout(f, ms),
     clear: (t) => window.clearTimeout(t as number),
   });

@@ -39,7 +39,7 @@ export function buildCatalogue(modules: readonly EngineModule[]): Catalogue {
   const inputs: ((rs: RunState, step: InputStep) => void)[] = [];
   const values = new Map<SystemObjectName, SystemValue>();
   let camera: ((rs: RunState, dt: number) => void) | undefined;
-  let frameTime: FrameTime | undefined;
+  const frameTimes: FrameTime[] = [];
   const claim = (table: Map<string, unknown>, key: string, what: string, owner: string) => {
     if (table.has(key)) throw new Error(`módulo «${owner}»: ${what} «${key}» ya está definido`);
   };
@@ -85,19 +85,32 @@ export function buildCatalogue(modules: readonly EngineModule[]): Catalogue {
       if (camera) throw new Error(`módulo «${m.id}»: la cámara ya la lleva otro módulo`);
       camera = m.camera;
     }
-    if (m.frameTime) {
-      if (frameTime) throw new Error(`módulo «${m.id}»: el tiempo del fotograma ya lo lleva otro módulo`);
-      frameTime = m.frameTime;
-    }
+    if (m.frameTime) frameTimes.push(m.frameTime);
   }
 
   return {
     modules, definitions, owners, normaliseSteps, drawers, overlays, functions, systems, inspectors, reporters, values, inputs, shapes,
     ...(camera ? { camera } : {}),
-    ...(frameTime ? { frameTime } : {}),
+    ...(frameTimes.length ? { frameTime: chainFrameTimes(frameTimes) } : {}),
     condition: (id) => conditions.get(id) as ItemRun | undefined,
     action: (id) => actions.get(id) as ItemRun | undefined,
     definition: (id) => definitions.get(id),
+  };
+}
+
+// Several modules may bend the frame time: each takes the step the one before left, in module
+// order, and any of them can hold the game still.
+function chainFrameTimes(list: FrameTime[]): FrameTime {
+  if (list.length === 1) return list[0];
+  return (rs, dtR) => {
+    let step = dtR;
+    let frozen = false;
+    for (const f of list) {
+      const r = f(rs, step);
+      step = r.dtR;
+      frozen ||= r.frozen;
+    }
+    return { dtR: step, frozen };
   };
 }
 

@@ -116,7 +116,7 @@ export interface EngineModule {
   // Replaces the "Scroll to" camera step (run after the events when not paused). At most one
   // module may own the camera.
   camera?: (rs: RunState, dt: number) => void;
-  // Slow motion and hit-stop: at most one module owns the frame time.
+  // Bends the frame's time step (slow motion, hit-stop, layout transitions); chained in module order.
   frameTime?: FrameTime;
   // Values of the system objects the module owns (`Touch.StickX`, `Pad2.LX`, `CajaSenal.V1` …),
   // by object; the key is the written property name as the language matched it.

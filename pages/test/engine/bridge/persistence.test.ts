@@ -14,7 +14,7 @@ function setup() {
     refreshTitle: () => calls.push('title'),
   };
   const said: string[] = [];
-  const p = launcherPersistence(web, { now: () => 1000, say: (t) => said.push(t), toast: (t) => said.push(t) });
+  const p = launcherPersistence(web, { now: () => 1000, say: (t) => said.push(t), toast: (t) => said.push(t), thumbnail: () => {}, titleChanged: () => {} });
   const doc = { pid: 'p1', name: 'Nave', _guest: undefined } as unknown as Project;
   return { p, calls, said, doc, f: fakeLauncher() };
 }

@@ -42,10 +42,14 @@ export function shortcutsDialog(): void {
     [{ label: 'Cerrar', value: true }]);
 }
 
+/** Extra sections of the settings dialog (the launcher adds the autosave choice). */
+export const settingsSections: Array<() => Node> = [];
+
 export function settingsDialog(anchor: HTMLElement | null): void {
   void dialog('Configuración y personalización', h('div', {},
     h('p', {}, 'Elige qué paneles y botones ves en el editor.'),
-    h('button', { type: 'button', on: { click: (e: MouseEvent) => openViewMenu((anchor ?? e.target) as HTMLElement) } }, 'Vista: paneles y botones…')),
+    h('button', { type: 'button', on: { click: (e: MouseEvent) => openViewMenu((anchor ?? e.target) as HTMLElement) } }, 'Vista: paneles y botones…'),
+    ...settingsSections.map((section) => section())),
   [{ label: 'Cerrar', value: true }]);
 }
 

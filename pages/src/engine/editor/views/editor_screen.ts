@@ -30,6 +30,8 @@ export interface ScreenHooks {
   back(): void;
   /** The launcher connection, or null as an ordinary web page. */
   launcher(): BridgeTransport | null;
+  /** "Guardar como…" and Ctrl+Shift+S (only inside the launcher). */
+  saveAs?: () => void;
 }
 
 const LIGHT_KEY = 'voran_light';
@@ -151,6 +153,7 @@ export class EditorScreen {
   private fileMenu(anchor: HTMLElement): void {
     const entries: MenuEntry[] = [
       { label: 'Guardar', run: () => this.save() },
+      ...(this.hooks.saveAs ? [{ label: 'Guardar como…', run: () => this.saveAs() }] : []),
       'sep',
       { label: 'Exportar…', run: () => void exportDialog(this.s.doc, this.say) },
       { label: 'Revisar proyecto', run: () => this.check() },
@@ -173,6 +176,10 @@ export class EditorScreen {
 
   save(): void {
     this.s.saveNow();
+  }
+
+  saveAs(): void {
+    this.hooks.saveAs?.();
   }
 
   check(): void {

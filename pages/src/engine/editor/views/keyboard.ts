@@ -9,6 +9,7 @@ import type { Session } from '../model/session';
 export interface KeyTarget {
   readonly s: Session;
   save(): void;
+  saveAs(): void;
   playCurrent(): void;
   say: (text: string) => void;
 }
@@ -35,6 +36,7 @@ export function handleKey(screen: KeyTarget, e: KeyboardEvent): void {
   if (ctrl) {
     const k = e.key.toLowerCase();
     if (k === 's' && !e.shiftKey) return run(() => screen.save());
+    if (k === 's' && e.shiftKey) return run(() => screen.saveAs());
     if (k === 'e' && e.shiftKey) return run(() => void exportDialog(s.doc, screen.say));
     if (typing(e)) return;
     if (k === 'z' && !e.shiftKey) return run(() => s.undo());

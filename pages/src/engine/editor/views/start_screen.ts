@@ -4,11 +4,12 @@ import { createEmptyProject, createStarterProject } from '../../doc';
 import { prepareForOpen } from '../../doc';
 import type { Project } from '../../doc';
 import { normaliseSteps } from '../rules';
-import { listStore, loadStored, removeStored } from '../model/local_store';
+import type { ProjectStore } from '../model/local_store';
 import { alertText, confirmHtml, dialog } from './dialog';
 import { $, clear, h } from './dom';
 import { escapeHtml } from '../../../common/escape';
 import { translateError } from '../../doc';
+import { STORE_MSG } from '../../bridge';
 
 export interface StartActions {
   open(doc: Project): void;
@@ -16,14 +17,31 @@ export interface StartActions {
   settings(): void;
 }
 
-const when = (ms: number) => (ms ? new Date(ms).toLocaleString() : '');
+/** Draws the launcher's project list instead of the browser-only one. */
+export type ListRenderer = (el: HTMLElement) => void;
+
+export const when = (ms: number) => (ms ? new Date(ms).toLocaleString() : '');
+
+/** A row's thumbnail, filled in from IndexedDB once it is read. */
+export function thumbSlot(store: ProjectStore, key: string): HTMLElement {
+  const img = h('img', { class: 'recent-thumb', alt: '' });
+  img.hidden = true;
+  void store.thumbnail(key).then((url) => {
+    if (!url) return;
+    img.src = url;
+    img.hidden = false;
+  });
+  return h('div', { class: 'recent-thumb-box' }, img);
+}
 
 export class StartScreen {
   readonly el = $('start');
   private readonly list: HTMLElement;
   private readonly nameField: HTMLInputElement;
 
-  constructor(private readonly actions: StartActions) {
+  private launcherList: ListRenderer | null = null;
+
+  constructor(private readonly actions: StartActions, private readonly store: ProjectStore) {
     this.nameField = h('input', { id: 'new-name', type: 'text', value: 'Mi juego', 'aria-label': 'Nombre del proyecto' });
     this.list = h('div', { id: 'recent-list', class: 'recent' });
     clear(this.el, this.header(), h('div', { class: 'start-grid' }, this.create(), this.openBox(), this.workspace()), this.recent());
@@ -36,6 +54,15 @@ export class StartScreen {
 
   hide(): void {
     this.el.hidden = true;
+  }
+
+  get shown(): boolean {
+    return !this.el.hidden;
+  }
+
+  /** Inside the launcher the list shows the project files too. */
+  useLauncherList(render: ListRenderer): void {
+    this.launcherList = render;
   }
 
   private header(): HTMLElement {
@@ -91,25 +118,32 @@ export class StartScreen {
     return h('section', { class: 'card wide' }, h('h2', {}, 'Proyectos recientes'), this.list);
   }
 
-  /** The Local Project Store list (web-page mode). */
   refresh(): void {
-    const entries = listStore(localStorage);
+    if (this.launcherList) return this.launcherList(this.list);
+    this.refreshLocal();
+  }
+
+  /** The Local Project Store list (web-page mode). */
+  private refreshLocal(): void {
+    const entries = this.store.entries();
     if (!entries.length) return void clear(this.list, h('p', { class: 'muted' }, 'Todavía no hay proyectos guardados en este equipo.'));
     const head = h('div', { class: 'recent-head' },
       h('h3', {}, `Proyectos guardados (${entries.length})`),
       h('button', { type: 'button', class: 'small', on: { click: () => void this.removeAll(entries.map((e) => e.key)) } }, 'Borrar todos'));
     const rows = entries.map((e) =>
       h('div', { class: 'recent-row' },
+        thumbSlot(this.store, e.key),
         h('button', { type: 'button', class: 'recent-open', on: { click: () => void this.openStored(e.key) } },
           h('b', {}, e.name), h('span', { class: 'muted' }, when(e.updated))),
         h('button', { type: 'button', class: 'icon', title: 'Borrar proyecto', on: { click: () => void this.remove(e.key, e.name) } }, '🗑')));
     clear(this.list, head, ...rows);
   }
 
-  private async openStored(key: string): Promise<void> {
-    const data = loadStored(localStorage, key);
+  /** Opens a stored project (a stub is loaded from IndexedDB first). */
+  async openStored(key: string): Promise<void> {
     try {
-      if (!data) throw new Error('no se encontró el proyecto');
+      const data = await this.store.load(key);
+      if (!data) throw new Error(STORE_MSG.missingBig);
       // Drafts from this computer skip the safety review.
       this.actions.open(prepareForOpen(data, key, normaliseSteps));
     } catch (e) {
@@ -120,14 +154,14 @@ export class StartScreen {
   private async remove(key: string, name: string): Promise<void> {
     const ok = await confirmHtml(`¿Borrar el proyecto <b>«${escapeHtml(name)}»</b>? Esta acción no se puede deshacer (exporta antes si quieres una copia).`, 'Borrar');
     if (!ok) return;
-    removeStored(localStorage, [key]);
+    this.store.remove([key]);
     this.refresh();
   }
 
-  private async removeAll(keys: string[]): Promise<void> {
+  async removeAll(keys: string[]): Promise<void> {
     const ok = await confirmHtml(`¿Borrar <b>TODOS</b> los proyectos guardados solo en este equipo (${keys.length})? No se puede deshacer.`, 'Borrar todos');
     if (!ok) return;
-    removeStored(localStorage, keys);
+    this.store.remove(keys);
     this.refresh();
   }
 }
