@@ -13,6 +13,9 @@ using nlohmann::json;
 constexpr std::size_t kChunkBytes = 192 * 1024;   // 256 KiB once in base64url
 constexpr std::size_t kCatchUpBatchBytes = 512 * 1024;
 constexpr std::size_t kMaxPendingOperations = 4;  // piecewise operations open at once per connection
+constexpr std::size_t kMaxOpsPerCommit = 512;
+// Operations waiting for the writer; past this, senders wait (as they did for their own commit).
+constexpr std::size_t kMaxWaitingOps = 8192;
 
 const std::set<std::string_view>& known_types() {
   static const std::set<std::string_view> types = {"rm.join", "rm.enter", "rm.pget", "rm.live",
@@ -107,6 +110,8 @@ RoomService::RoomService(const Options& options, boost::asio::io_context& io, st
       guesses_(options.limits.guess_limit, std::chrono::seconds(options.limits.guess_window_seconds)),
       poll_timer_(io) {}
 
+RoomService::~RoomService() { stop(); }
+
 bool RoomService::opens_with(std::string_view type) const { return type == "rm.join" || type == "rm.enter"; }
 bool RoomService::knows(std::string_view type) const { return known_types().contains(type); }
 json RoomService::error_frame(const std::string& reason) const { return rm_err(reason); }
@@ -132,7 +137,7 @@ void RoomService::on_frame(const PeerPtr& peer, const json& frame, const std::st
     }
     return peer->send(json{{"t", "rm.pdone"}});
   }
-  std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
   auto it = members_.find(peer->serial());
   if (type == "rm.join" || type == "rm.enter") {
     if (it != members_.end()) return peer->send(rm_err("Ya estás dentro de una sala"));
@@ -144,9 +149,9 @@ void RoomService::on_frame(const PeerPtr& peer, const json& frame, const std::st
   if (type == "rm.op") {
     auto op = frame.find("op");
     if (op == frame.end()) return peer->send(rm_rej("Operación no válida"));
-    return receive_op(member, *op);
+    return receive_op(member, *op, lock);
   }
-  if (type == "rm.opx") return receive_piece(member, frame);
+  if (type == "rm.opx") return receive_piece(member, frame, lock);
   if (type == "rm.eph") return ephemeral(member, frame);
   if (type == "rm.leave") {
     leave(peer->serial());
@@ -288,31 +293,69 @@ void RoomService::catch_up(Member& member, std::int64_t until) {
   }
 }
 
-void RoomService::receive_op(Member& member, const json& op) {
+void RoomService::receive_op(Member& member, const json& op, std::unique_lock<std::mutex>& lock) {
   if (!op.is_object() || !op.contains("k") || !op["k"].is_string())
     return member.peer->send(rm_rej("Operación no válida"));
   LiveRoom& room = rooms_.at(member.room);
   if (room.record.state != "active") return member.peer->send(rm_rej("La sala no está activa: tu cambio no se guardó"));
   if (!role_allows_op(member.role, op))
     return member.peer->send(rm_rej("Tu rol en la sala no puede hacer ese cambio"));
-  const std::string op_text = op.dump(-1, ' ', false, json::error_handler_t::replace);
-  auto s = store_->append_op(member.room, member.id, op_text);
-  if (!s) return member.peer->send(rm_rej(s.error()));
-  room.record.seq = std::max(room.record.seq, *s);
-  // Ops of others that came before ours go out first; our own is only acknowledged.
-  const std::uint64_t sender = member.peer->serial();
-  for (std::uint64_t serial : room.members) {
-    Member& other = members_.at(serial);
-    if (!other.live) continue;
-    if (serial == sender) {
-      if (other.sent < *s - 1) catch_up(other, *s - 1);
-      other.sent = std::max(other.sent, *s);
+  PendingOp pending{member.peer, member.room, member.id, op.dump(-1, ' ', false, json::error_handler_t::replace)};
+  // `member` may be gone once we have waited.
+  pending_room_.wait(lock, [&] { return pending_.size() < kMaxWaitingOps || stopped_; });
+  if (stopped_) return pending.peer->send(rm_rej("No se pudo guardar el cambio en la sala"));
+  pending_.push_back(std::move(pending));
+  if (pending_.size() == 1) writer_wake_.notify_one();
+}
+
+void RoomService::write_ops() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    writer_wake_.wait(lock, [&] { return stopped_ || !pending_.empty(); });
+    if (pending_.empty()) return;
+    std::vector<PendingOp> batch;
+    const std::size_t n = std::min(pending_.size(), kMaxOpsPerCommit);
+    batch.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      batch.push_back(std::move(pending_.front()));
+      pending_.pop_front();
     }
+    pending_room_.notify_all();
+    lock.unlock();
+    std::vector<RoomStore::NewOp> ops;
+    ops.reserve(batch.size());
+    for (const auto& op : batch) ops.push_back(RoomStore::NewOp{op.room, op.member, op.text});
+    const auto stored = store_->append_ops(ops);
+    lock.lock();
+    // Other relays learn of the new operations once per room and commit.
+    std::map<std::string, std::int64_t> last_by_room;
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+      finish_op(batch[i], stored[i]);
+      if (stored[i]) last_by_room[batch[i].room] = *stored[i];
+    }
+    if (link_)
+      for (const auto& [room, s] : last_by_room) link_->to_room(room, json{{"k", "op"}, {"s", s}, {"node", link_->node_id()}});
   }
-  const StoredOp fresh{*s, op_text};
-  deliver_new_ops(room, member.room, &fresh);
-  member.peer->send(json{{"t", "rm.ack"}, {"s", *s}});
-  if (link_) link_->to_room(member.room, json{{"k", "op"}, {"s", *s}, {"node", link_->node_id()}});
+}
+
+void RoomService::finish_op(const PendingOp& op, const std::expected<std::int64_t, std::string>& stored) {
+  if (!stored) return op.peer->send(rm_rej(stored.error()));
+  const std::int64_t s = *stored;
+  // Everyone has left the room meanwhile: the operation is stored; only the ack is left to send.
+  if (auto room_it = rooms_.find(op.room); room_it != rooms_.end()) {
+    LiveRoom& room = room_it->second;
+    room.record.seq = std::max(room.record.seq, s);
+    // Ops of others that came before ours go out first; our own is only acknowledged.
+    auto sender = members_.find(op.peer->serial());
+    if (sender != members_.end() && sender->second.live && sender->second.room == op.room) {
+      Member& member = sender->second;
+      if (member.sent < s - 1) catch_up(member, s - 1);
+      member.sent = std::max(member.sent, s);
+    }
+    const StoredOp fresh{s, op.text};
+    deliver_new_ops(room, op.room, &fresh);
+  }
+  op.peer->send(json{{"t", "rm.ack"}, {"s", s}});
 }
 
 void RoomService::deliver_new_ops(LiveRoom& room, const std::string& room_id, const StoredOp* fresh) {
@@ -339,7 +382,7 @@ void RoomService::deliver_new_ops(LiveRoom& room, const std::string& room_id, co
   }
 }
 
-void RoomService::receive_piece(Member& member, const json& frame) {
+void RoomService::receive_piece(Member& member, const json& frame, std::unique_lock<std::mutex>& lock) {
   expire_pieces(member);
   const std::string id = text_field(frame, "id", 32);
   auto i = frame.find("i");
@@ -375,7 +418,7 @@ void RoomService::receive_piece(Member& member, const json& frame) {
   json op = json::parse(pieces.text, nullptr, false);
   member.pieces.erase(pending);
   if (op.is_discarded()) return member.peer->send(rm_rej("Operación no válida"));
-  receive_op(member, op);
+  receive_op(member, op, lock);
 }
 
 void RoomService::expire_pieces(Member& member) {
@@ -526,12 +569,18 @@ void RoomService::on_link_message(const std::string& room_id, const json& messag
 void RoomService::start() {
   data_version_ = store_->data_version();
   schedule_poll();
+  writer_ = std::thread([this] { write_ops(); });
 }
 
 void RoomService::stop() {
-  std::lock_guard lock(mutex_);
-  stopped_ = true;
-  poll_timer_.cancel();
+  {
+    std::lock_guard lock(mutex_);
+    stopped_ = true;
+    poll_timer_.cancel();
+  }
+  writer_wake_.notify_all();
+  pending_room_.notify_all();
+  if (writer_.joinable() && writer_.get_id() != std::this_thread::get_id()) writer_.join();
 }
 
 void RoomService::schedule_poll() {

@@ -5,11 +5,14 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <unordered_map>
 
 #include <boost/asio/io_context.hpp>
@@ -39,6 +42,7 @@ class RoomService : public FrameService {
                                                                        RoomLink* link);
   RoomService(const Options& options, boost::asio::io_context& io, std::unique_ptr<RoomStore> store,
               RoomLink* link);
+  ~RoomService() override;
 
   bool opens_with(std::string_view type) const override;
   bool knows(std::string_view type) const override;
@@ -46,8 +50,10 @@ class RoomService : public FrameService {
   void on_close(const PeerPtr& peer) override;
   nlohmann::json error_frame(const std::string& reason) const override;
 
-  // Starts the watch on the data file (changes made by `voran-relay rooms …` or another relay).
+  // Starts the watch on the data file (changes made by `voran-relay rooms …` or another relay)
+  // and the writer of operations.
   void start();
+  // Operations already accepted are still stored and acknowledged before the writer ends.
   void stop();
   // A message published for a room by another relay.
   void on_link_message(const std::string& room, const nlohmann::json& message);
@@ -90,8 +96,8 @@ class RoomService : public FrameService {
              const nlohmann::json& frame);
   void send_project(const PeerPtr& peer, Member& member);
   void go_live(Member& member, const nlohmann::json& frame);
-  void receive_op(Member& member, const nlohmann::json& op);
-  void receive_piece(Member& member, const nlohmann::json& frame);
+  void receive_op(Member& member, const nlohmann::json& op, std::unique_lock<std::mutex>& lock);
+  void receive_piece(Member& member, const nlohmann::json& frame, std::unique_lock<std::mutex>& lock);
   void ephemeral(Member& member, const nlohmann::json& frame);
   void leave(std::uint64_t serial);
 
@@ -109,6 +115,19 @@ class RoomService : public FrameService {
   nlohmann::json live_list(const LiveRoom& room) const;
   void expire_pieces(Member& member);
   void refresh_from_store();
+
+  // Operations are stored by one writer thread, several to a transaction (one commit for all
+  // that arrived while the previous commit ran); each is fanned out and acknowledged only once
+  // its transaction has committed.
+  struct PendingOp {
+    PeerPtr peer;
+    std::string room;
+    std::string member;
+    std::string text;
+  };
+  void write_ops();
+  // Caller holds mutex_.
+  void finish_op(const PendingOp& op, const std::expected<std::int64_t, std::string>& stored);
   void schedule_poll();
 
   const Options& options_;
@@ -122,6 +141,10 @@ class RoomService : public FrameService {
   boost::asio::steady_timer poll_timer_;
   std::int64_t data_version_ = 0;
   bool stopped_ = false;
+  std::deque<PendingOp> pending_;
+  std::condition_variable writer_wake_;
+  std::condition_variable pending_room_;  // pending_ has room again
+  std::thread writer_;
 };
 
 // Roles that may send operations from the Mobile page.

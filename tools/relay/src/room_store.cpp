@@ -68,6 +68,11 @@ class Statement {
     return step() == SQLITE_DONE ? std::optional(value) : std::nullopt;
   }
   std::string error() const { return sqlite3_errmsg(db_); }
+  // Ready to run again with new values.
+  void reset() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+  }
 
  private:
   sqlite3* db_;
@@ -297,6 +302,48 @@ std::expected<std::int64_t, std::string> RoomStore::append_op(const std::string&
     return std::unexpected("No se pudo guardar el cambio en la sala");
   }
   return s;
+}
+
+std::vector<std::expected<std::int64_t, std::string>> RoomStore::append_ops(const std::vector<NewOp>& ops) {
+  using Result = std::expected<std::int64_t, std::string>;
+  std::vector<Result> results;
+  results.reserve(ops.size());
+  {
+    std::lock_guard lock(mutex_);
+    if (!exec(db_, "BEGIN IMMEDIATE")) {
+      const std::string error = std::string("base de datos ocupada: ") + sqlite3_errmsg(db_);
+      return std::vector<Result>(ops.size(), std::unexpected(error));
+    }
+    Statement next(db_, "UPDATE rooms SET seq = seq + 1 WHERE id = ? AND state = 'active' RETURNING seq");
+    Statement insert(db_, "INSERT INTO ops(room, s, member, t, op) VALUES(?,?,?,?,?)");
+    bool stored = true;
+    for (const auto& op : ops) {
+      next.reset();
+      next.bind(1, op.room);
+      auto number = next.returned();
+      if (!number) {
+        next.reset();  // a statement left mid-way would keep the transaction from committing
+        results.push_back(std::unexpected("La sala no está activa: tu cambio no se guardó"));
+        continue;
+      }
+      insert.reset();
+      insert.bind(1, op.room).bind(2, *number).bind(3, op.member).bind(4, now_ms()).bind(5, op.op);
+      if (!insert.run()) {
+        stored = false;
+        break;
+      }
+      results.push_back(*number);
+    }
+    next.reset();
+    insert.reset();
+    if (stored && exec(db_, "COMMIT")) return results;
+    exec(db_, "ROLLBACK");
+  }
+  // Something failed past the room checks: nothing of the lot was kept. One transaction each
+  // tells which operations can still be stored.
+  results.clear();
+  for (const auto& op : ops) results.push_back(append_op(op.room, op.member, op.op));
+  return results;
 }
 
 std::vector<StoredOp> RoomStore::ops_after(const std::string& room, std::int64_t since, std::size_t limit) {

@@ -80,6 +80,15 @@ class RoomStore {
   // Stores one operation under the next number; fails when the room is gone or not active.
   std::expected<std::int64_t, std::string> append_op(const std::string& room, const std::string& member,
                                                      const std::string& op);
+  // Several operations, each on the next number of its room, in one transaction: one commit
+  // for the lot. The results follow the order of `ops`; an operation refused (room not active)
+  // costs only itself.
+  struct NewOp {
+    std::string room;
+    std::string member;
+    std::string op;
+  };
+  std::vector<std::expected<std::int64_t, std::string>> append_ops(const std::vector<NewOp>& ops);
   std::vector<StoredOp> ops_after(const std::string& room, std::int64_t since, std::size_t limit);
   // Changes whenever another connection (another process) commits.
   std::int64_t data_version();
