@@ -6,6 +6,7 @@ import type { GridSettings } from '../model/grid';
 import type { GuideLine } from '../model/guides';
 import { boundsOf, boxOf, corners, isDesignerTemplate, type Rect } from '../model/hit';
 import { drawTilemap, viewOfContext } from '../../render';
+import { drawGizmos } from './gizmos';
 
 export const ACCENT = '#7c5cff';
 const GAME_VIEW = { w: 1920, h: 1080, colour: '#35d0a5' };
@@ -264,6 +265,7 @@ export function drawScene(ctx: CanvasRenderingContext2D, s: Scene, redraw: () =>
     for (const o of s.layout.objects) if (o.layer === layer.id && !isDesignerTemplate(o)) drawObject(ctx, o, redraw);
   }
   drawSelection(ctx, s);
+  drawGizmos(ctx, s.selected, s.cam.z);
   if (s.marquee) {
     const m = s.marquee;
     ctx.fillStyle = 'rgba(124, 92, 255, 0.15)';
