@@ -4,7 +4,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import http from 'node:http';
-import { mkdir, readFile } from 'node:fs/promises';
+import { mkdir, readFile, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { buildDir, launchBrowser, pagesDir } from './support/browser.mjs';
 import { startRelay } from './support/relay.mjs';
@@ -148,4 +148,51 @@ test('a phone with a key nobody hosts gets the relay\'s reason', async (t) => {
   const phone = await phoneJoining(t, '999999', 'Bea');
   await phone.page.waitForFunction(() => document.getElementById('sync-status')?.classList.contains('vm-err'));
   assert.notEqual(await phone.page.locator('#sync-status').textContent(), '');
+});
+
+async function phoneInRoom(t, code, name) {
+  const context = await browser.newContext(PHONE);
+  t.after(() => context.close());
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.goto(`${base}/mobile`);
+  await page.waitForSelector('.vm-home');
+  await page.getByRole('button', { name: /Sync con el Host/ }).click();
+  await page.locator('#sync-relay').fill(relay.url);
+  await page.locator('#room-name').fill(name);
+  await page.locator('#room-code').fill(code);
+  await page.getByRole('button', { name: 'Entrar a la sala' }).click();
+  await page.waitForSelector('.vm-tabs');
+  return { page, errors };
+}
+
+const phoneFrames = (page) => page.evaluate(() => {
+  const o = window.vMobile.doc.layouts.flatMap((l) => l.objects).find((x) => x.name === 'Nave' && x.tp === undefined);
+  return JSON.stringify(o.anims[0].frames);
+});
+
+test('two phones in a room made with voran-relay rooms create see each other\'s drawing', async (t) => {
+  const file = path.join(relay.data, 'sala.vrn');
+  await writeFile(file, JSON.stringify({
+    name: 'Sala demo',
+    layouts: [{ name: 'Nivel', objects: [{ id: 5, name: 'Nave', type: 'sprite', x: 40, y: 40, w: 32, h: 32, ptpl: true,
+      anims: [{ id: 6, name: 'Idle', fps: 8, loop: true, cw: 16, ch: 16, frames: [] }] }] }],
+  }));
+  const room = await relay.rooms('create', '--name', 'Estudio', '--project', file);
+  const ana = await phoneInRoom(t, room.code, 'Ana');
+  const bea = await phoneInRoom(t, room.code, 'Bea');
+  assert.equal(await ana.page.evaluate(() => window.vRoom.phase), 'open');
+  const before = await phoneFrames(bea.page);
+  await ana.page.locator('.vm-obj[data-name="Nave"] .vm-obj-main').click();
+  await ana.page.waitForFunction(() => typeof window.vSprite === 'function' && window.vSprite());
+  const touch = await fingers(ana.page);
+  await touch.stroke([await pixelAt(ana.page, 2, 2), await pixelAt(ana.page, 8, 2)]);
+  await bea.page.waitForFunction((before) => {
+    const o = window.vMobile.doc.layouts.flatMap((l) => l.objects).find((x) => x.name === 'Nave' && x.tp === undefined);
+    return JSON.stringify(o.anims[0].frames) !== before;
+  }, before, { timeout: 10_000 });
+  await bea.page.getByRole('tab', { name: 'Sync' }).click();
+  await bea.page.screenshot({ path: path.join(shots, 'phone-room.png') });
+  assert.deepEqual([...ana.errors, ...bea.errors], []);
 });

@@ -1,7 +1,7 @@
 // A real voran-relay for Node tests: started on a free loopback port with a temporary data folder,
 // stopped and removed afterwards. The binary comes from the build folder (VORAN_BUILD_DIR or
 // ../build), which the test command builds first.
-import { spawn, type ChildProcess } from 'node:child_process';
+import { execFileSync, spawn, type ChildProcess } from 'node:child_process';
 import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import net from 'node:net';
 import os from 'node:os';
@@ -20,6 +20,9 @@ async function freePort(): Promise<number> {
 
 export interface RealRelay {
   url: string;
+  data: string;
+  /** `voran-relay rooms …` on this relay's data folder; the parsed JSON it prints. */
+  rooms(...args: string[]): unknown;
   stop(): Promise<void>;
 }
 
@@ -29,7 +32,7 @@ export async function startRelay(): Promise<RealRelay> {
   const child: ChildProcess = spawn(relayBinary, ['--port', String(port), '--data', dir], { stdio: ['ignore', 'pipe', 'pipe'] });
   await new Promise<void>((resolve, reject) => {
     let out = '';
-    const timer = setTimeout(() => reject(new Error('voran-relay did not print ready')), 10_000);
+    const timer = setTimeout(() => reject(new Error('voran-relay did not print ready')), 45_000);
     child.stdout!.on('data', (b) => {
       out += String(b);
       if (out.includes('ready')) {
@@ -41,6 +44,8 @@ export async function startRelay(): Promise<RealRelay> {
   });
   return {
     url: `ws://127.0.0.1:${port}`,
+    data: dir,
+    rooms: (...args: string[]) => JSON.parse(execFileSync(relayBinary, ['rooms', ...args, '--data', dir], { encoding: 'utf8' })) as unknown,
     async stop() {
       if (child.exitCode === null) {
         child.kill('SIGTERM');

@@ -2,7 +2,7 @@
 // timers, the project's opening in the App) and the overlays it needs on any screen: the
 // reconnect overlay, the end view and the pin cards.
 
-import { normalise, translateError } from '../../engine/doc/index';
+import { normalise, translateError, type Project } from '../../engine/doc/index';
 import { realClock, type SocketLike } from '../../common/workspace/socket';
 import { upkeepRegistry } from '../model/registry';
 import { exportName, exportText } from '../store/export';
@@ -10,9 +10,23 @@ import type { App } from '../ui/app';
 import { button, h, toast } from '../ui/dom';
 import { download, inEmbeddingHost } from '../ui/files';
 import { GuestSession } from './guest_session';
-import { pinTitle } from './pins';
+import { PinBoard, pinTitle } from './pins';
+import { RoomSession, SAVED_ROOM_KEY, VIEW_ONLY, deviceOs, type SavedRoom } from './room_session';
+import { storageGetJson, storageRemove, storageSet } from '../../common/storage';
+import { gunzipSync } from 'fflate';
+
+/** What the overlays need of a session or a room. */
+interface Live {
+  overlaySince: number | null;
+  phase: string;
+  endReason: string;
+  doc: unknown;
+  pins: PinBoard;
+  overlayText(): string;
+}
 
 let session: GuestSession | null = null;
+let room: RoomSession | null = null;
 const listeners = new Set<() => void>();
 
 /** Redraws of the Sync screen while it is shown. */
@@ -23,8 +37,9 @@ export function onLiveUpdate(fn: () => void): () => void {
 
 declare global {
   interface Window {
-    /** Test aid: the live session. */
+    /** Test aids: the live session and the room. */
     vLive?: GuestSession;
+    vRoom?: RoomSession;
   }
 }
 
@@ -74,12 +89,51 @@ function redrawAfter(app: App, redraw: boolean, anims: Map<string, string>): voi
 
 function refresh(app: App): void {
   for (const fn of listeners) fn();
-  drawOverlay(app);
-  drawPins();
+  const active = [room, session].find((x) => x && (x.overlaySince !== null || x.phase === 'ended' || x.phase === 'open')) ?? session ?? room;
+  if (!active) return;
+  drawOverlay(app, active);
+  drawPins(active);
 }
 
-function drawOverlay(app: App): void {
-  const s = session!;
+function loadSavedRoom(): SavedRoom | null {
+  const v = storageGetJson(SAVED_ROOM_KEY) as Partial<SavedRoom> | null;
+  if (!v || typeof v !== 'object' || typeof v.room !== 'string' || typeof v.member !== 'string' || typeof v.token !== 'string') return null;
+  return { room: v.room, member: v.member, token: v.token, name: typeof v.name === 'string' ? v.name : '', rname: typeof v.rname === 'string' ? v.rname : '' };
+}
+
+export function savedRoom(): SavedRoom | null {
+  return loadSavedRoom();
+}
+
+export function roomSession(app: App): RoomSession {
+  if (room) return room;
+  const r = new RoomSession({
+    socket: (url) => new WebSocket(url) as unknown as SocketLike,
+    clock: realClock,
+    device: { dev: 'mobile', os: deviceOs(navigator.userAgent, navigator.maxTouchPoints ?? 0), did: app.me().id },
+    loadSaved: loadSavedRoom,
+    save: (v) => (v ? storageSet(SAVED_ROOM_KEY, JSON.stringify(v)) : storageRemove(SAVED_ROOM_KEY)),
+    sha256Hex: async (bytes) => [...new Uint8Array(await crypto.subtle.digest('SHA-256', new Uint8Array(bytes)))].map((b) => b.toString(16).padStart(2, '0')).join(''),
+    gunzip: (bytes) => gunzipSync(bytes),
+    prepare: (json) => normalise(JSON.parse(json)),
+    upkeep: (doc) => void upkeepRegistry(doc),
+    opened: (doc) => app.open(doc, true),
+    applied: (result) => redrawAfter(app, result.redraw, result.anims),
+    saveLocal: () => app.saver.flush(),
+    notice: (t) => toast(t, 4000),
+    update: () => refresh(app),
+    translate: (err, context) => translateError(err, context).t,
+  });
+  room = r;
+  window.vRoom = r;
+  const wake = () => r.woke();
+  document.addEventListener('visibilitychange', () => document.visibilityState === 'visible' && wake());
+  window.addEventListener('online', wake);
+  window.addEventListener('pageshow', wake);
+  return r;
+}
+
+function drawOverlay(app: App, s: Live): void {
   document.getElementById('vm-live-overlay')?.remove();
   let content: Node[] | null = null;
   if (s.overlaySince !== null) {
@@ -97,7 +151,7 @@ function drawOverlay(app: App): void {
       h('p', { class: 'dim' }, 'El proyecto es del Host y no se guarda en este dispositivo. Si hiciste algo que no alcanzó a enviarse, expórtalo ahora.'),
       h('div', { class: 'vm-col' },
         button('Exportar mi copia (.vrn)', () => {
-          const doc = s.doc;
+          const doc = s.doc as Project | null;
           if (doc) void download(exportName(doc.name, inEmbeddingHost()), exportText(doc), 'application/json').then((t) => toast(t));
         }, 'btn'),
         button('Conectar de nuevo', () => {
@@ -113,8 +167,7 @@ function drawOverlay(app: App): void {
   if (content) document.body.append(h('div', { id: 'vm-live-overlay', class: 'vm-live-overlay', role: 'dialog' }, h('div', { class: 'vm-live-card' }, ...content)));
 }
 
-function drawPins(): void {
-  const s = session!;
+function drawPins(s: Live): void {
   document.getElementById('vm-pins')?.remove();
   const cards = s.pins.cards();
   if (!cards.length) return;
@@ -124,11 +177,18 @@ function drawPins(): void {
       pin.text ? h('p', {}, pin.text.slice(0, 160)) : null,
       button('Cerrar', () => {
         s.pins.seen(pin.id);
-        drawPins();
+        drawPins(s);
       }, 'btn small')))));
 }
 
-/** Leaving the Host's project: the session ends for good. */
+/** Leaving the Host's project or the room's: the session ends for good. */
 export function leaveLive(app: App): void {
-  liveSession(app).leave();
+  if (session && session.phase !== 'idle') session.leave();
+  if (room && room.phase !== 'idle') room.leave();
+  void app;
+}
+
+/** In a room whose role may not edit, opening an editor says so (its changes are never sent). */
+export function noteViewOnly(): void {
+  if (room && room.phase === 'open' && !room.canEdit) toast(VIEW_ONLY, 4000);
 }

@@ -9,7 +9,8 @@ import { button, confirmSheet, h } from '../ui/dom';
 import { inEmbeddingHost } from '../ui/files';
 import { DEFAULT_NAME } from '../store/settings';
 import type { GuestSession, Phase } from './guest_session';
-import { liveSession, onLiveUpdate } from './live';
+import { liveSession, onLiveUpdate, roomSession, savedRoom } from './live';
+import { ROLE_LABELS, type RoomSession } from './room_session';
 
 export const RELAY_KEY = RELAY_URL_KEY;
 
@@ -97,12 +98,70 @@ function sessionCard(app: App): Node {
     error, live);
 }
 
+function roomStatus(app: App, r: RoomSession): Node {
+  if (r.phase === 'idle') return h('div', {});
+  const bad = r.phase === 'error' || r.phase === 'ended';
+  const lines: Node[] = [h('p', { class: bad ? 'vm-err' : 'dim', id: 'room-status', role: 'status' }, r.status + (r.phase === 'loading' ? ` · ${r.progress} %` : ''))];
+  if (r.phase === 'open') {
+    lines.push(
+      h('p', {}, h('b', {}, `Sala: ${r.roomName} · ${r.projectName}`)),
+      h('p', {}, `Tu rol: ${ROLE_LABELS[r.role] ?? r.role}`),
+      h('p', {}, `En línea: ${r.presence.map((p) => p.name).join(', ') || '—'}`),
+      h('div', { class: 'vm-row' },
+        button('Abrir el proyecto', () => app.show('workspace', 'objects'), 'btn primary'),
+        button('Salir de la sala', async () => {
+          if (!(await confirmSheet('Salir', '¿Salir de la sala?', 'Salir'))) return;
+          r.leave();
+          await app.close();
+        }, 'btn')));
+  }
+  return h('div', {}, ...lines);
+}
+
+function roomCard(app: App): Node {
+  const r = roomSession(app);
+  const saved = savedRoom();
+  const name = h('input', { class: 'vm-input', id: 'room-name', maxlength: 40, value: app.settings.name ?? '', placeholder: 'Móvil' });
+  const code = h('input', { class: 'vm-input', id: 'room-code', inputmode: 'numeric', maxlength: 12, placeholder: '6 dígitos' });
+  const error = h('p', { class: 'vm-err', id: 'room-error' }, r.phase === 'error' ? r.status : '');
+  const status = h('div', { id: 'room-live' }, roomStatus(app, r));
+  const address = () => chooseRelayAddress((document.getElementById('sync-relay') as HTMLInputElement | null)?.value ?? '', storageGet(RELAY_KEY), () => storageRemove(RELAY_KEY));
+  const after = (result: string | null) => {
+    if (result === null) return;
+    if (!/^wss?:\/\//.test(result)) {
+      error.textContent = result;
+      return;
+    }
+    error.textContent = '';
+    storageSet(RELAY_KEY, result);
+  };
+  const enter = () => after(r.enterWithCode(code.value, name.value.trim() || app.settings.name?.trim() || 'Móvil', address()));
+  const off = onLiveUpdate(() => {
+    if (!status.isConnected) return off();
+    status.replaceChildren(roomStatus(app, r));
+    error.textContent = r.phase === 'error' ? r.status : '';
+    name.classList.toggle('bad', r.errorField === 'name');
+    back.hidden = !savedRoom();
+  });
+  const back = button(`Volver a «${saved?.rname || 'la sala'}»`, () => after(r.enterSaved(address())), 'btn');
+  back.id = 'room-back';
+  back.hidden = !saved;
+  return h('section', { class: 'vm-card' },
+    h('h3', {}, 'Entrar a una sala (VORAN Workspace)'),
+    h('p', {}, 'En una sala, Mobile ve el proyecto en vivo, lo prueba, señala objetos y, según tu rol, edita sprites y menús. La lógica y los layouts se editan en el Engine.'),
+    h('label', { class: 'vm-field' }, h('span', {}, 'Tu nombre'), name),
+    h('label', { class: 'vm-field' }, h('span', {}, 'Código de la sala'), code),
+    h('div', { class: 'vm-row' }, button('Entrar a la sala', enter, 'btn primary'), back),
+    error, status);
+}
+
 export function renderSync(app: App, full: boolean): Node {
   const name = h('input', { class: 'vm-input', id: 'sync-name', value: app.settings.name ?? '', placeholder: DEFAULT_NAME, maxlength: 40, on: { change: () => app.updateSettings({ name: name.value.trim() || undefined }) } });
   const relay = h('input', { class: 'vm-input', id: 'sync-relay', value: storageGet(RELAY_KEY) ?? '', placeholder: 'wss://…', inputmode: 'url' });
   const body = h('div', { class: 'vm-tabbody vm-sync' },
     h('h2', {}, 'Sync con VORAN Workspace'),
     h('label', { class: 'vm-field' }, h('span', {}, 'Tu nombre en el equipo'), name),
+    inEmbeddingHost() ? null : roomCard(app),
     sessionCard(app),
     h('label', { class: 'vm-field' }, h('span', {}, 'Cambiar servidor'), relay),
     h('p', { class: 'dim' }, `Este dispositivo: ${app.me().id}`));

@@ -3,7 +3,7 @@
 import { describe, expect, it } from 'vitest';
 import { catalogue } from '../../../src/engine/modules';
 import { runHeadless } from '../../../src/engine/runtime';
-import { bhv, box, ground, level, project } from './fixture';
+import { a, bhv, box, c, ev, ground, level, project } from './fixture';
 
 describe('bad parameters', () => {
   it('replaces wrong values, reports each once and keeps every position finite', () => {
@@ -49,5 +49,33 @@ describe('headless dump', () => {
     expect(out.instances?.Suelo).toEqual([{ x: 960, y: 650, w: 1920, h: 100, anim: '' }]);
     expect(out.instances?.Nadie).toEqual([]);
     expect(runHeadless(p, { catalogue, ticks: 1 }).instances).toBeUndefined();
+  });
+});
+
+describe('bad input to the other behaviours', () => {
+  it('replaces bad parameters once, keeps every position finite and destroyed hosts never throw', () => {
+    const junk = { speed: 'rápido', period: -1, cell: 0, gw: 'x', range: {}, cone: 999, mag: null, delay: -3, rate: 0, mode: 7, prop: 42 };
+    const keys = ['sine', 'rotate', 'timer', 'fade', 'flash', 'pin', 'orbit', 'follow', 'moveto', 'chase', 'car', 'tile', 'pathfind', 'los', 'turret', 'drag'];
+    const r = level([
+      box(1, 'Todo', 400, 400, 30, 30, keys.map((k, i) => bhv(k, junk, i + 1))),
+      box(2, 'Jefe', 600, 400, 30, 30, []),
+      ground(3, 'Suelo', 900),
+    ], [
+      ev([c('start')], [
+        a('pinTo', { ref: 2 }, 1), a('foObj', { ref: 2 }, 1), a('obPin', { ref: 2 }, 1), a('chTarget', { ref: 2 }, 1),
+        a('tuAdd', { ref: 2 }, 1), a('losTrack', { ref: 2 }, 1), a('pfGoObj', { ref: 2 }, 1), a('mtGoObj', { ref: 2 }, 1),
+        a('btStart', { name: '=1/0', sec: '=0/0' }, 1), a('flash', { on: 'no', off: '-1', dur: 'x' }, 1), a('tlGo', { cx: '=0/0', cy: '1' }, 1),
+      ]),
+      ev([c('every', { sec: '0.2' })], [a('destroy', {}, 2)]),
+      ev([c('tick')], [a('sineMag', { mag: '=1/0' }, 1), a('pfGo', { x: '=0/0', y: '10' }, 1), a('obRadius', { rx: '"a"', ry: '-5' }, 1)]),
+    ]);
+    expect(() => r.step(120, { down: ['ArrowRight', 'ArrowUp'] })).not.toThrow();
+    const i = r.live('Todo')[0];
+    for (const k of ['x', 'y', 'rot', 'w', 'h']) expect([k, Number.isFinite(i[k] ?? 0)]).toEqual([k, true]);
+    const warnings = r.summary.warnings;
+    expect(new Set(warnings).size).toBe(warnings.length);
+    expect(warnings).toContain('⚠ «Sinusoidal»: el valor -1 de «Periodo (s)» no es válido; se usa 0.001');
+    expect(warnings).toContain('⚠ «Búsqueda de camino»: el valor 0 de «Tamaño de celda (px)» no es válido; se usa 4');
+    expect(warnings).toContain('⚠ «Anclar»: el valor 7 de «Modo» no es válido; se usa 0');
   });
 });

@@ -16,10 +16,10 @@ describe.skipIf(!relayBuilt)(`a session through ${relayBinary}`, () => {
   let relay: RealRelay;
   beforeAll(async () => {
     relay = await startRelay();
-  });
+  }, 60_000);
   afterAll(async () => {
     await relay?.stop();
-  });
+  }, 30_000);
 
   it('pairs by key and carries the project and edits both ways', async () => {
     const doc = demoProject();

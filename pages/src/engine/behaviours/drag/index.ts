@@ -1,7 +1,7 @@
 // Arrastrar y soltar: pressing the left button over the object picks it up (the top-most one
 // when several are under the pointer), it follows the pointer (on both axes or one) and is
 // dropped when the button is released.
-import { Definitions, type EngineModule, type Inst, type RunState } from '../../runtime';
+import { Definitions, slot, slotOf, type EngineModule, type Inst, type RunState } from '../../runtime';
 import { eachRec, fired, raise, recFor, recTest, type ExtraKind, type Rec } from '../extras';
 import type { BehaviourType } from '../params';
 
@@ -27,6 +27,7 @@ const under = (i: Inst, x: number, y: number): boolean =>
 
 function pickUp(rs: RunState, rec: Rec<DragState>): void {
   rec.st.on = true;
+  slotOf(rs, DRAGGING).add(rec);
   rec.st.ox = n(rec.inst.x) - rs.input.lx;
   rec.st.oy = n(rec.inst.y) - rs.input.ly;
   raise(rs, rec, 'start');
@@ -52,7 +53,13 @@ function draggables(rs: RunState): Rec<DragState>[] {
   return out.map((e) => e.rec);
 }
 
+// Objects being dragged, so that a tick without a press and without a drag costs nothing.
+const DRAGGING = slot(() => new Set<Rec<DragState>>());
+
 export function dragStep(rs: RunState): void {
+  const active = slotOf(rs, DRAGGING);
+  for (const r of active) if (!r.st.on || r.inst.dead || r.inst.gone) active.delete(r);
+  if (!rs.input.mPressed.has(0) && active.size === 0) return;
   const list = draggables(rs);
   if (!list.length) return;
   const inp = rs.input;

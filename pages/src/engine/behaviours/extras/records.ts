@@ -37,8 +37,10 @@ function refresh<S>(rs: RunState, type: BehaviourType, rec: Rec<S>): void {
   rec.pv = rec.b._pv;
 }
 
-export function recFor<S>(rs: RunState, kind: ExtraKind<S>, inst: Inst, b: Json): Rec<S> {
-  const recs = slotOf(rs, RECS);
+export const recordsOf = (rs: RunState): WeakMap<object, Rec<unknown>> => slotOf(rs, RECS);
+
+// `recs` may be passed by a caller that looks up many records in a row.
+export function recFor<S>(rs: RunState, kind: ExtraKind<S>, inst: Inst, b: Json, recs = recordsOf(rs)): Rec<S> {
   let rec = recs.get(b) as Rec<S> | undefined;
   if (!rec) {
     const p = readParams(kind.type, b.p, {}, badParam(rs));

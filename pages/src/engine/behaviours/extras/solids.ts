@@ -40,7 +40,7 @@ interface SolidCache {
 }
 const SOLIDS = slot<SolidCache>(() => ({ tick: -1, version: -1, deaths: -1, boxes: [] }));
 
-function solidBoxes(rs: RunState): Proxy[] {
+export function solidBoxes(rs: RunState): Proxy[] {
   const c = slotOf(rs, SOLIDS);
   if (c.tick === rs.clock.tick && c.version === rs.version && c.deaths === rs.deaths) return c.boxes;
   const off = new Set(rs.layers.filter((l) => !l.enabled).map((l) => l.id));

@@ -4,7 +4,7 @@
 // reported once per behaviour and message and the others go on.
 import { warn, type EngineModule, type Inst, type Json, type RunState } from '../../runtime';
 import { reportOnce } from '../movement';
-import { recFor, type ExtraKind, type StepContext } from './records';
+import { recFor, recordsOf, type ExtraKind, type Rec, type StepContext } from './records';
 
 function disabledLayers(rs: RunState): Set<number> | null {
   let off: Set<number> | null = null;
@@ -12,13 +12,13 @@ function disabledLayers(rs: RunState): Set<number> | null {
   return off;
 }
 
-function stepInstance(ctx: StepContext, kinds: ReadonlyMap<string, ExtraKind<unknown>>, inst: Inst, dt: number): void {
+function stepInstance(ctx: StepContext, kinds: ReadonlyMap<string, ExtraKind<unknown>>, recs: WeakMap<object, Rec<unknown>>, inst: Inst, dt: number): void {
   for (const b of inst.bhv as Json[]) {
     if (!b || b.on === false) continue;
     const kind = kinds.get(b.t);
     if (!kind?.step) continue;
     try {
-      kind.step(ctx, recFor(ctx.rs, kind, inst, b), dt);
+      kind.step(ctx, recFor(ctx.rs, kind, inst, b, recs), dt);
     } catch (e) {
       const msg = e instanceof Error ? e.message : String(e);
       reportOnce(ctx.rs, 'x:' + kind.type.key + ':' + msg, () => warn(ctx.rs.game, `«${kind.type.label}»: ${msg}`));
@@ -29,6 +29,7 @@ function stepInstance(ctx: StepContext, kinds: ReadonlyMap<string, ExtraKind<unk
 export function extrasStep(rs: RunState, kinds: ReadonlyMap<string, ExtraKind<unknown>>, dt: number): void {
   const off = disabledLayers(rs);
   const ctx: StepContext = { rs, tick: rs.clock.tick };
+  const recs = recordsOf(rs);
   const list = rs.instances;
   const n = list.length; // instances created by a step wait for the next tick
   for (let i = 0; i < n; i++) {
@@ -36,7 +37,7 @@ export function extrasStep(rs: RunState, kinds: ReadonlyMap<string, ExtraKind<un
     if (!inst || inst.dead || inst.gone || !Array.isArray(inst.bhv) || inst.bhv.length === 0) continue;
     // Instances in their own hit-stop (`_hs` seconds left) stand still with their behaviours.
     if ((off && off.has(inst.layer)) || Number(inst._hs) > 0) continue;
-    stepInstance(ctx, kinds, inst, dt);
+    stepInstance(ctx, kinds, recs, inst, dt);
   }
 }
 

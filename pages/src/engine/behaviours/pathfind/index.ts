@@ -1,7 +1,7 @@
 // Búsqueda de camino: finds a way round solids (or chosen object types) on a grid with A* and
 // walks it; events hear whether a path was found, and when the object gets there.
 import { Definitions, num, P, slot, slotOf, type CItem, type EngineModule, type Inst, type RunState, type Sol, type World } from '../../runtime';
-import { angleTo, eachRec, fired, nearestOf, obstacleBoxes, raise, recTest, setParam, showVelocity, typeParam, type ExtraKind, type Rec } from '../extras';
+import { angleTo, eachRec, fired, nearestOf, obstacleBoxes, raise, solidBoxes, recTest, setParam, showVelocity, typeParam, type ExtraKind, type Rec } from '../extras';
 import type { BehaviourType } from '../params';
 import type { Box } from '../resolver';
 import { buildGrid, cellAt, findPath, waypoints, type Grid } from './logic';
@@ -27,10 +27,12 @@ interface PathState {
 const n = (v: unknown): number => Number(v) || 0;
 
 // Grids are shared by every agent with the same cell size and obstacles, and made again only
-// when an obstacle appeared, went or moved.
+// when an obstacle appeared, went or moved. With the solids as obstacles the list is the tick's
+// shared one (an agent that is itself a solid walks out of its own cell).
 interface GridCache {
   sig: string;
   grid: Grid;
+  boxes: readonly Box[] | null; // the solid list the signature was taken from
 }
 const GRIDS = slot(() => new Map<string, GridCache>());
 
@@ -45,14 +47,19 @@ function signature(boxes: readonly Box[]): string {
 
 export function gridFor(rs: RunState, rec: Rec<PathState>): Grid {
   const types = rec.p.obs === 1 ? rec.st.obs : null;
-  const boxes = obstacleBoxes(rs, types, rec.inst);
   const key = rec.p.cell + '|' + (types ? types.join(',') : '*');
-  const sig = signature(boxes);
   const cache = slotOf(rs, GRIDS);
   const hit = cache.get(key);
-  if (hit && hit.sig === sig) return hit.grid;
+  const boxes = types ? obstacleBoxes(rs, types, rec.inst) : solidBoxes(rs);
+  // The solid list is remade only when something changed within the tick or the tick moved on.
+  if (hit && !types && hit.boxes === boxes) return hit.grid;
+  const sig = signature(boxes);
+  if (hit && hit.sig === sig) {
+    hit.boxes = types ? null : boxes;
+    return hit.grid;
+  }
   const grid = buildGrid(Math.max(1, n(rs.layout.w) || 1920), Math.max(1, n(rs.layout.h) || 1080), rec.p.cell, boxes);
-  cache.set(key, { sig, grid });
+  cache.set(key, { sig, grid, boxes: types ? null : boxes });
   return grid;
 }
 

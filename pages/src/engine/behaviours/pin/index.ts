@@ -11,7 +11,7 @@ export const PIN: BehaviourType = {
   label: 'Anclar',
   icon: '📌',
   params: [
-    { k: 'mode', l: 'Anclar', d: 0, t: 's', o: MODES },
+    { k: 'mode', l: 'Modo', d: 0, t: 's', o: MODES },
     { k: 'die', l: 'Destruir con el objeto', d: 0, t: 'b' },
   ],
 };
@@ -66,7 +66,7 @@ export function pin(st: PinState, inst: Inst, to: Inst, mode: number): void {
 
 const defs = new Definitions();
 const BHV = 'Comportamiento (behaviors)';
-defs.action({ id: 'pinTo', bh: 'pin', s: 'obj', l: 'Anclar a otro objeto', ic: '📌', ps: [P.obj('ref', 'Objeto'), P.sel('mode', 'Anclar', MODES, 0)], cat: BHV },
+defs.action({ id: 'pinTo', bh: 'pin', s: 'obj', l: 'Anclar a otro objeto', ic: '📌', ps: [P.obj('ref', 'Objeto'), P.sel('mode', 'Modo', MODES, 0)], cat: BHV },
   eachRec(pinKind, (w, it, sol, rec) => {
     const key = typeParam(w, it, 'ref');
     const to = nearestOf(w, sol, key, n(rec.inst.x), n(rec.inst.y), rec.inst);
