@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { blobBodyFetch, vlRequest, vlRequestJson } from '../../../src/engine/bridge';
+import { BLOB_BODY_FROM, blobBodyFetch, vlRequest, vlRequestJson } from '../../../src/engine/bridge';
 import { fakeLauncher, type Reply } from './fake_launcher';
 
 const session = { vl: 1 as const, tok: 'T0K' };
@@ -30,15 +30,18 @@ describe('file-API request', () => {
 });
 
 describe('the page fetch of the transport', () => {
-  it('hands bodies over as text Blobs with the same bytes and keeps headers; no body stays none', async () => {
+  it('hands large bodies over as text Blobs with the same bytes, keeps headers, small bodies as they are', async () => {
     const seen: RequestInit[] = [];
     const f = blobBodyFetch(async (_url, init) => (seen.push(init ?? {}), { ok: true, status: 200, text: async () => '' }));
-    await f('/__vl/fs/save', { method: 'POST', headers: { 'x-vl': 't', 'content-type': 'text/html' }, body: '{"n":"ñ"}' });
+    const big = `{"n":"ñ","x":"${'x'.repeat(BLOB_BODY_FROM)}"}`;
+    await f('/__vl/fs/save', { method: 'POST', headers: { 'x-vl': 't', 'content-type': 'text/html' }, body: big });
+    await f('/__vl/title', { method: 'POST', headers: { 'x-vl': 't' }, body: 'VORAN Engine' });
     await f('/__vl/fs/list', { method: 'POST', headers: { 'x-vl': 't' }, body: '' });
     const blob = seen[0].body as Blob;
     expect(blob).toBeInstanceOf(Blob);
-    expect([blob.type, await blob.text()]).toEqual(['text/plain;charset=utf-8', '{"n":"ñ"}']);
+    expect([blob.type, await blob.text()]).toEqual(['text/plain;charset=utf-8', big]);
     expect(seen[0].headers).toEqual({ 'x-vl': 't', 'content-type': 'text/html' });
-    expect('body' in seen[1]).toBe(false);
+    expect(seen[1].body).toBe('VORAN Engine');
+    expect('body' in seen[2]).toBe(false);
   });
 });
