@@ -102,6 +102,24 @@ function renderedMap(g: TileGrid, ts: Tileset, src: string): HTMLCanvasElement |
   return canvas;
 }
 
+// The part of the drawing surface the canvas shows, in the context's current coordinates: the
+// canvas corners through the inverse transform (their bounding box when it is rotated).
+export function viewOfContext(ctx: CanvasRenderingContext2D): View | null {
+  const m = ctx.getTransform();
+  if (!m.is2D) return null;
+  const inv = m.inverse();
+  const w = ctx.canvas.width, h = ctx.canvas.height;
+  const xs: number[] = [], ys: number[] = [];
+  for (const [px, py] of [[0, 0], [w, 0], [0, h], [w, h]]) {
+    const p = inv.transformPoint({ x: px, y: py });
+    xs.push(p.x);
+    ys.push(p.y);
+  }
+  const x0 = Math.min(...xs), x1 = Math.max(...xs), y0 = Math.min(...ys), y1 = Math.max(...ys);
+  if (![x0, x1, y0, y1].every(Number.isFinite)) return null;
+  return { x: (x0 + x1) / 2, y: (y0 + y1) / 2, hw: (x1 - x0) / 2, hh: (y1 - y0) / 2 };
+}
+
 export interface TilemapDrawOptions {
   light?: boolean; // light mode: smaller maps are cached
   onChange?: () => void; // the tileset image settled: draw again

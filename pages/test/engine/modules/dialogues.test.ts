@@ -71,6 +71,16 @@ describe('playing a conversation', () => {
     expect(r.summary.warnings).toEqual([]);
   });
 
+  it('is driven by a pad: A advances, the D-pad moves between options', () => {
+    const r = game([ev([c('start')], [a('dlgSpeed', { cps: '0' }), a('dlgStart', { conv: 'Intro' })])]);
+    const pad = (down: string[]) => ({ pad: { index: 0, down } }) as J;
+    r.step(2, pad([]));
+    r.step(1, pad(['A'])).step(1, pad([])).step(1, pad(['Abajo'])).step(1, pad([]));
+    expect(run(r).run).toMatchObject({ pick: 1 });
+    r.step(1, pad(['A'])).step(1, pad([]));
+    expect(run(r).run.node.id).toBe('n4');
+  });
+
   it('is driven by actions: skip the typing, pick, go back, and a signal that waits for "Reanudar"', () => {
     const r = game([
       ev([c('start')], [a('dlgStart', { conv: 'c1', node: 'n2' }), a('dlgNext', {}), a('dlgPick', { n: '2' })]),

@@ -66,6 +66,16 @@ describe('menu navigation', () => {
     expect(r.summary.warnings).toEqual([]);
   });
 
+  it('is driven by a pad: the D-pad moves the focus, A presses, B goes back', () => {
+    const r = game(navigation);
+    const pad = (down: string[]) => ({ pad: { index: 0, down } }) as J;
+    r.step(2, pad([]));
+    r.step(1, pad(['Abajo'])).step(1, pad([])).step(1, pad(['A'])).step(1, pad([])).step(1);
+    expect(r.summary.vars).toMatchObject({ pulsaOpciones: 1, abre: 2 });
+    r.step(1, pad(['B'])).step(1, pad([])).step(1);
+    expect(r.summary.vars).toMatchObject({ abre: 3, pulsaJugar: 0 });
+  });
+
   it('draws the open screen with its background, its items and a frame around the focused button', () => {
     const r = game(navigation);
     r.step(20);

@@ -57,7 +57,8 @@ export class LayoutTool {
     this.moved = false;
     const single = sel.single !== null ? layout.objects.find((o) => o.id === sel.single) : undefined;
     const corner = single ? cornerAt(single, x, y, CORNER_REACH_PX / this.zoom()) : null;
-    if (single && corner !== null) return this.startResize(single, corner);
+    // A tilemap's size follows its grid: its corners do not resize it.
+    if (single && corner !== null && single.type !== 'tilemap') return this.startResize(single, corner);
     const hit = hitTest(layout, x, y, tilemapHitFor(this.s));
     if (!hit) return this.startMarquee(x, y, !!mods.shift);
     if (mods.ctrl) {

@@ -5,7 +5,8 @@ import type { Cam } from '../model/camera';
 import type { GridSettings } from '../model/grid';
 import type { GuideLine } from '../model/guides';
 import { boundsOf, boxOf, corners, isDesignerTemplate, type Rect } from '../model/hit';
-import { drawTilemap } from '../../render';
+import { drawTilemap, viewOfContext } from '../../render';
+import { drawGizmos } from './gizmos';
 
 export const ACCENT = '#7c5cff';
 const GAME_VIEW = { w: 1920, h: 1080, colour: '#35d0a5' };
@@ -101,7 +102,7 @@ function drawShape(ctx: CanvasRenderingContext2D, o: DocObject, redraw: () => vo
     }
     case 'tilemap':
       // Drawn around the centre: the context is already at the object's position.
-      drawTilemap(ctx, { x: 0, y: 0, tm: o.tm ?? (o.tm = {}), tsImg: o.tsImg }, null, { onChange: redraw });
+      drawTilemap(ctx, { x: 0, y: 0, tm: o.tm ?? (o.tm = {}), tsImg: o.tsImg }, viewOfContext(ctx), { onChange: redraw });
       ctx.strokeStyle = colour;
       ctx.lineWidth = 2 / (ctx.getTransform().a || 1);
       ctx.setLineDash([6, 4]);
@@ -264,6 +265,7 @@ export function drawScene(ctx: CanvasRenderingContext2D, s: Scene, redraw: () =>
     for (const o of s.layout.objects) if (o.layer === layer.id && !isDesignerTemplate(o)) drawObject(ctx, o, redraw);
   }
   drawSelection(ctx, s);
+  drawGizmos(ctx, s.selected, s.cam.z);
   if (s.marquee) {
     const m = s.marquee;
     ctx.fillStyle = 'rgba(124, 92, 255, 0.15)';

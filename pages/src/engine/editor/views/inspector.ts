@@ -81,7 +81,9 @@ export class Inspector {
         target().layer = v;
         s.layout.active = v;
       })),
-      num('X', 'x'), num('Y', 'y'), num('Ancho', 'w', 120), num('Alto', 'h', 120),
+      num('X', 'x'), num('Y', 'y'),
+      // A tilemap's size follows its grid (its own fields below).
+      ...(o.type === 'tilemap' ? [] : [num('Ancho', 'w', 120), num('Alto', 'h', 120)]),
       colourField('Color', String(o.color ?? '#7c5cff'), (v) => this.set(target, 'color', v)),
       num('Rotación', 'rot'), num('Opac. %', 'op', 100),
       checkField('Oculto', !!o.hid, (v) => this.set(target, 'hid', v)),

@@ -1,7 +1,9 @@
 // The player's keys on an open dialogue (unless the configuration turns them off): Enter, Space
 // or Z advance (finishing the typing first), the arrows move between options, a left click
-// advances too. Runs before the events, also while paused.
+// advances too, and so do a pad's A (advance) and D-pad or stick flicks (options). Runs before
+// the events, also while paused.
 import type { RunState } from '../../runtime';
+import { padNavigation } from '../pads';
 import { config } from './model';
 import { dialogueOf, dlgState, movePick, next, turnTick } from './state';
 
@@ -12,7 +14,8 @@ export function dialoguesStep(rs: RunState, dt: number): void {
   const st = dlgState(rs);
   if (!st.run || !config(dialogueOf(rs)).keys) return;
   const { pressed, mPressed } = rs.input;
-  if (pressed.has('ArrowDown') || pressed.has('KeyS')) movePick(rs, 1);
-  if (pressed.has('ArrowUp') || pressed.has('KeyW')) movePick(rs, -1);
-  if (ADVANCE.some((k) => pressed.has(k)) || (mPressed.has(0) && !rs.input.overUi)) next(rs, st.now);
+  const pad = padNavigation(rs);
+  if (pressed.has('ArrowDown') || pressed.has('KeyS') || pad.down) movePick(rs, 1);
+  if (pressed.has('ArrowUp') || pressed.has('KeyW') || pad.up) movePick(rs, -1);
+  if (ADVANCE.some((k) => pressed.has(k)) || pad.confirm || (mPressed.has(0) && !rs.input.overUi)) next(rs, st.now);
 }

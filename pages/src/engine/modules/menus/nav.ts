@@ -1,8 +1,10 @@
 // Keys and pointer on the open menus, before the events of each tick (also while paused, so a
 // pause menu can be used): arrows move the focus of the top menu, Enter or Space press the
-// focused button, Escape or Backspace go back to the menu left by "go to menu"; the pointer
-// focuses the button under it and a left click presses it.
+// focused button, Escape or Backspace go back to the menu left by "go to menu"; a pad's D-pad
+// or left-stick flick, A and B do the same; the pointer focuses the button under it and a left
+// click presses it.
 import type { RunState } from '../../runtime';
+import { padNavigation } from '../pads';
 import { itemAt, moveFocus } from './model';
 import { goBack, menuState, openMenu, openOf, screenOf, topOf, turnTick, type MenuState } from './state';
 
@@ -17,12 +19,13 @@ function keys(rs: RunState, st: MenuState): void {
   const top = topOf(st);
   if (!top) return;
   const { pressed, held } = rs.input;
-  if (any(pressed, NEXT)) top.focus = moveFocus(top.screen, top.focus, 1);
-  else if (any(pressed, PREV)) top.focus = moveFocus(top.screen, top.focus, -1);
+  const pad = padNavigation(rs);
+  if (any(pressed, NEXT) || pad.down || pad.right) top.focus = moveFocus(top.screen, top.focus, 1);
+  else if (any(pressed, PREV) || pad.up || pad.left) top.focus = moveFocus(top.screen, top.focus, -1);
   const focused = top.focus ? top.screen.items.find((i) => i.id === top.focus && !i.hid && !i.off) : undefined;
-  if (focused && any(pressed, CONFIRM)) st.now.push({ kind: 'press', menu: top.screen.id, item: focused.id });
-  if (focused && any(held, CONFIRM)) st.down = { menu: top.screen.id, item: focused.id };
-  if (any(pressed, BACK)) goBack(st, (id) => openOf(st, id)?.screen ?? st.copies.get(id) ?? null, st.now, false);
+  if (focused && (any(pressed, CONFIRM) || pad.confirm)) st.now.push({ kind: 'press', menu: top.screen.id, item: focused.id });
+  if (focused && (any(held, CONFIRM) || pad.confirmHeld)) st.down = { menu: top.screen.id, item: focused.id };
+  if (any(pressed, BACK) || pad.back) goBack(st, (id) => openOf(st, id)?.screen ?? st.copies.get(id) ?? null, st.now, false);
 }
 
 function pointer(rs: RunState, st: MenuState): void {

@@ -41,6 +41,34 @@ function scripted(rs: RunState, entry: Json): void {
   setReading(st, index, { id: String(entry.id ?? old?.id ?? 'Xbox 360 Controller (STANDARD GAMEPAD)'), axes, buttons, vibration: entry.vibration !== false });
 }
 
+// What interface screens (menus, dialogues) read from the pads this tick, any connected player:
+// the D-pad or a flick of the left stick moves, A confirms, B goes back.
+export interface PadNavigation {
+  up: boolean;
+  down: boolean;
+  left: boolean;
+  right: boolean;
+  confirm: boolean;
+  back: boolean;
+  confirmHeld: boolean;
+}
+
+export function padNavigation(rs: RunState): PadNavigation {
+  const nav: PadNavigation = { up: false, down: false, left: false, right: false, confirm: false, back: false, confirmHeld: false };
+  for (const pl of padsOf(rs).players) {
+    if (!pl.connected) continue;
+    const at = (name: string) => pl.pressed[BUTTONS.indexOf(name)];
+    nav.up ||= at('Arriba') || pl.l.flick === 'up';
+    nav.down ||= at('Abajo') || pl.l.flick === 'down';
+    nav.left ||= at('Izquierda') || pl.l.flick === 'left';
+    nav.right ||= at('Derecha') || pl.l.flick === 'right';
+    nav.confirm ||= at('A');
+    nav.back ||= at('B');
+    nav.confirmHeld ||= pl.held[BUTTONS.indexOf('A')];
+  }
+  return nav;
+}
+
 export const padsModule: EngineModule = {
   id: 'pads',
   conditions: defs.conditions,

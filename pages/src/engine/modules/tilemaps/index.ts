@@ -3,7 +3,8 @@
 import type { EngineModule } from '../../runtime';
 import { defs, functions } from './defs';
 import { normaliseTilemaps } from './document';
-import { tilemapShapes } from './solids';
+import { gridOf } from './grid';
+import { isTilemap, tilemapShapes, tilemapSolidBoxes } from './solids';
 
 export const tilemapsModule: EngineModule = {
   id: 'tilemaps',
@@ -12,6 +13,12 @@ export const tilemapsModule: EngineModule = {
   functions,
   normalise: [normaliseTilemaps],
   shapes: { tilemap: tilemapShapes },
+  // Headless dumps show a map's size and how many merged solid rectangles it has.
+  inspect: (_rs, inst) => {
+    if (!isTilemap(inst)) return {};
+    const g = gridOf(inst.tm ?? (inst.tm = {}));
+    return { cols: g.cols, rows: g.rows, solids: tilemapSolidBoxes(inst).length };
+  },
 };
 
 export { solidTileRects, tilemapSolidBoxes, liveTilemaps, bumpGrid, gridVersion, isTilemap, type TileBox } from './solids';

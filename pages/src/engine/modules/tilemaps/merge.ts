@@ -44,10 +44,17 @@ export function mergeSolidCells(d: ArrayLike<number>, cols: number, rows: number
   return out;
 }
 
-// Solid test for a sorted solid list, fast for the usual short lists.
+// Solid test for a solid list: a lookup table over the tile numbers up to the largest
+// solid one (a set beyond a size where the table would be wasteful).
 export function solidTest(sol: readonly number[]): (tile: number) => boolean {
   if (sol.length === 0) return () => false;
-  if (sol.length <= 8) return (t) => t >= 0 && sol.includes(t);
-  const set = new Set(sol);
-  return (t) => set.has(t);
+  let max = -1;
+  for (const t of sol) if (t > max) max = t;
+  if (max > 65_535) {
+    const set = new Set(sol);
+    return (t) => set.has(t);
+  }
+  const lut = new Uint8Array(max + 1);
+  for (const t of sol) if (t >= 0) lut[t] = 1;
+  return (t) => t >= 0 && t <= max && lut[t] === 1;
 }

@@ -1,6 +1,8 @@
-// Painting a tilemap in the Engine editor with the mouse: brush, rectangle, flood fill, eraser and
-// the right button, each stroke undone with ↶; picking tiles and toggling solids in the palette;
-// clicks on empty cells of an unselected map do not select it. One browser for the file.
+// Tilemaps in Chromium. In the editor, painted with the mouse: brush, rectangle, flood fill, eraser
+// and the right button, each stroke undone with ↶; tiles picked and solids toggled in the palette;
+// clicks on empty cells of an unselected map do not select it. In a game: a Plataforma character
+// stands on the tiles, which are on screen, and a tileset image that cannot be decoded shows the
+// green placeholder with one warning. One browser for the file.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdir, writeFile } from 'node:fs/promises';
@@ -137,5 +139,67 @@ test('a tilemap painted with each tool, every stroke one undo step', async () =>
   const floor = await cell(page, 30, 33);
   await page.mouse.click(floor.x, floor.y);
   assert.equal((await page.evaluate(() => window.vEd.session.selection.ids())).length, 1);
+  assert.deepEqual(errors, []);
+});
+
+// A 60 × 34 map of the example tileset (floor of grass over earth in rows 32–33, feet at y 1024),
+// and a second map whose tileset image is broken.
+function level() {
+  const d = new Array(60 * 34).fill(-1);
+  for (let c = 0; c < 60; c++) {
+    d[32 * 60 + c] = 0;
+    d[33 * 60 + c] = 1;
+  }
+  const tm = { cols: 60, rows: 34, tw: 32, th: 32, d, sol: [0, 1, 2, 3, 4, 5, 6, 7] };
+  return {
+    name: 'Tiles',
+    layouts: [{
+      id: 1, name: 'Nivel', w: 1920, h: 1080, bg: '#1b2030', sheet: 2, active: 10,
+      layers: [{ id: 10, name: 'Layer 0', vis: true }],
+      objects: [
+        { id: 3, name: 'Jugador', type: 'sprite', layer: 10, x: 300, y: 700, w: 48, h: 64, color: '#ffcc33', bhv: [{ id: 1, t: 'platform', on: true, p: {} }] },
+        { id: 5, name: 'Mapa', type: 'tilemap', layer: 10, x: 960, y: 544, w: 1920, h: 1088, color: '#6aa84f', tm },
+        { id: 6, name: 'Roto', type: 'tilemap', layer: 10, x: 1600, y: 160, w: 256, h: 128, color: '#6aa84f', tsImg: 'data:image/png;base64,bm90IGFuIGltYWdl', tm: { cols: 8, rows: 4, d: new Array(32).fill(2), sol: [] } },
+      ],
+    }],
+    sheets: [{ id: 2, name: 'Eventos', events: [] }],
+    vars: [],
+    seed: 3,
+  };
+}
+
+test('a game stands a character on tiles, draws them, and survives a broken tileset image', async () => {
+  const page = await browser.newPage({ viewport: { width: 960, height: 540 } });
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.goto(pathToFileURL(path.join(pagesDir(), 'Voran_Engine.html')).href);
+  const chooser = page.waitForEvent('filechooser');
+  await page.getByRole('button', { name: '📂 Explorar archivos…' }).click();
+  await (await chooser).setFiles({ name: 'tiles.vrn', mimeType: 'application/json', buffer: Buffer.from(JSON.stringify(level())) });
+  await page.getByRole('button', { name: '▶ Jugar', exact: true }).click();
+  await page.waitForFunction(() => window.vRun?.instances.find((i) => i.name === 'Jugador')?.bhv[0]._floor === true);
+  const feet = await page.evaluate(() => {
+    const j = window.vRun.instances.find((i) => i.name === 'Jugador');
+    return j.y + j.h / 2;
+  });
+  assert.equal(feet, 1024);
+  await page.waitForFunction(() => window.vRun.game.warnings.some((w) => w.includes('tileset')));
+  await page.waitForFunction((t) => window.vRun.clock.tick > t + 10, await page.evaluate(() => window.vRun.clock.tick));
+  await shot(page, 'tilemap-game.png');
+  // Layout points on screen (view scale 0.5): the grass top of the floor, earth below, the empty
+  // sky above, and the broken map's placeholder (translucent green over the background).
+  const colours = await page.evaluate(() => {
+    const c = document.getElementById('game-canvas');
+    const k = c.width / 1920;
+    const px = (lx, ly) => Array.from(c.getContext('2d').getImageData(Math.round(lx * k), Math.round(ly * k), 1, 1).data.slice(0, 3));
+    return { grass: px(900, 1027), earth: px(900, 1070), sky: px(900, 500), broken: px(1600, 160) };
+  });
+  const greenish = ([r, g, b]) => g > r && g > b;
+  assert.ok(greenish(colours.grass), `grass on top of the floor: ${colours.grass}`);
+  assert.ok(colours.earth[0] > colours.earth[2] + 40, `earth is brown: ${colours.earth}`);
+  assert.deepEqual(colours.sky, [0x1b, 0x20, 0x30]);
+  assert.ok(greenish(colours.broken) && colours.broken[1] > 0x20 + 10, `green placeholder: ${colours.broken}`);
+  const warnings = await page.evaluate(() => window.vRun.game.warnings.filter((w) => w.includes('tileset')));
+  assert.deepEqual(warnings, ['⚠ No se pudo cargar la imagen del tileset de «Roto»: se muestra un rectángulo verde en su lugar.']);
   assert.deepEqual(errors, []);
 });
