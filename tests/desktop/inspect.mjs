@@ -54,7 +54,8 @@ function evaluate(socketPath) {
 }
 
 const list = await targets();
-const target = list.find((t) => t.url.startsWith(urlPrefix));
+// The page at exactly that address first: the engine page's own games live under the same origin.
+const target = list.find((t) => t.url === urlPrefix) ?? list.find((t) => t.url.startsWith(urlPrefix));
 if (!target) {
   console.error(`no inspectable page at ${urlPrefix} (have: ${list.map((t) => t.url).join(', ')})`);
   process.exit(2);

@@ -219,10 +219,33 @@ fi
 check "an accepted download is saved where the user chose" wait_for 10 \
   bash -c "[ \"\$(cat '$HOME/Documentos/hola.txt' 2>/dev/null)\" = hola ]"
 
+echo "== ▶ Jugar in the editor opens the game in a window of its own"
+in_game() {
+  node --no-warnings --experimental-websocket "$here/inspect.mjs" "127.0.0.1:$inspector_port" http://127.0.0.1:17871/__game/ "$1" || true
+}
+clicked() {  # clicked TEXT: clicks the first button of the engine page whose text contains TEXT
+  [ "$(in_engine "(() => { const b = [...document.querySelectorAll('button')].find((x) => x.textContent.includes('$1')); if (b) b.click(); return !!b; })()")" = true ]
+}
+editor_open() { [ "$(in_engine "!!document.getElementById('btn-play')")" = true ]; }
+editor_status_is() { [ "$(in_engine "document.getElementById('status')?.textContent ?? null")" = "\"$1\"" ]; }
+game_running() { [ "$(in_game "!!window.vRun && window.vRun.clock.tick > 5 && !document.querySelector('.game-splash')")" = true ]; }
+wait_for 10 clicked "Plantillas y ejemplos" || true
+wait_for 10 clicked "Juego inicial" || true
+check "the starter project is open in the editor" wait_for 10 editor_open
+in_engine "(() => { document.getElementById('btn-play').click(); return 1; })()" >/dev/null
+check "a game window opens, titled after the project" wait_for 20 window_shown "Mi juego — VORAN"
+check "the editor says where the game went" wait_for 5 editor_status_is "Juego abierto en otra ventana"
+check "the game starts by itself in its window" wait_for 15 game_running
+check "the editor is not playing" test "$(in_engine "window.vRun")" = null
+check "it replaced the earlier game window" test "$(count_windows "Mi juego")" = 0
+sleep 1
+shot editor-game-window
+
 echo "== closing the Engine brings the launcher back"
 wmctrl -i -c "$engine_window"
 check "the engine window goes away" wait_for 10 window_hidden "VORAN Engine · VORAN"
 check "the game window goes with it" wait_for 10 window_hidden "Mi juego"
+check "the editor's game window goes with it" wait_for 10 window_hidden "Mi juego — VORAN"
 check "the Launcher Window comes back" wait_for 10 window_shown "VORAN Launcher"
 
 echo "== the Mobile card's open button"

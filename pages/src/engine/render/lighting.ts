@@ -117,7 +117,7 @@ interface Square {
 
 // The light's square, drawn into `reuse`'s canvas when there is one (resized as needed).
 function square(l: LitLight, reuse?: Square): Square {
-  const rr = Math.round(l.r);
+  const rr = Math.round(l.reach);
   const size = 2 * (rr + 4);
   const px = Math.max(8, Math.min(1024, Math.round(size * (l.cone >= 360 ? 0.5 : 1))));
   const c = reuse ? reuse.c : canvas(px, px);
@@ -183,10 +183,10 @@ function baked(l: LitLight, r: number): Square | null {
   const c = cacheOf(l);
   // Without a shadow the stamp does not depend on where the light is: it follows the light.
   const at = l.shape ? `${Math.round(l.x)},${Math.round(l.y)}` : '';
-  const key = `${l.colour}|${l.soft}|${Math.round(r)}|${Math.round(l.r)}|${l.cone}|${Math.round(l.dir * 1000)}|${at}`;
+  const key = `${l.colour}|${l.soft}|${Math.round(r)}|${Math.round(l.reach)}|${l.cone}|${Math.round(l.dir * 1000)}|${at}`;
   const hit = c.stamps.find((s) => s.key === key && s.shape === l.shape);
   if (hit) {
-    if (!l.shape) [hit.sq.x, hit.sq.y] = [Math.round(l.x) - Math.round(l.r) - 4, Math.round(l.y) - Math.round(l.r) - 4];
+    if (!l.shape) [hit.sq.x, hit.sq.y] = [Math.round(l.x) - Math.round(l.reach) - 4, Math.round(l.y) - Math.round(l.reach) - 4];
     return hit.sq;
   }
   const old = c.stamps.length >= 2 ? c.stamps.shift() : undefined;

@@ -183,6 +183,20 @@ describe('the lighting plan', () => {
     const off = new Runner(withLight(project({ objects }), { on: 1, sh: 0 }));
     expect(lightingFrame(off.rs, planLighting(off.rs)!, new Map([[10, { x: 960, y: 540, hw: 960, hh: 540 }]])).lights[0].shape).toBeNull();
   });
+
+  it('reuses a shadow shape while the light and its occluders stay put, even as it flickers', () => {
+    const objects = [obj(1, 'Antorcha', 500, 500, { bhv: [light({ shadow: 1, flick: 80 })] }), obj(2, 'Muro', 650, 500, { w: 40, h: 200, bhv: [caster()] })];
+    const r = new Runner(withLight(project({ objects }), { on: 1 }));
+    const cams = new Map([[10, { x: 960, y: 540, hw: 960, hh: 540 }]]);
+    const frame = () => lightingFrame(r.rs, planLighting(r.rs)!, cams).lights[0];
+    const a = frame();
+    r.step(7);
+    const b = frame();
+    expect(b.r).not.toBe(a.r);
+    expect(b.shape).toBe(a.shape);
+    r.live('Muro')[0].x += 3;
+    expect(frame().shape).not.toBe(a.shape);
+  });
 });
 
 describe('lighting actions and conditions', () => {

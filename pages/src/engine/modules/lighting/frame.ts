@@ -69,10 +69,10 @@ const round = (v: number): number => Math.round(v);
 
 function shapeFor(rs: RunState, l: ActiveLight, near: Occluder[]): ShadowShape {
   const cache = slotOf(rs, SHAPES);
-  const key = `${round(l.x)},${round(l.y)},${round(l.r)}|${occluderSignature(near)}`;
+  const key = `${round(l.x)},${round(l.y)},${round(l.reach)}|${occluderSignature(near)}`;
   const hit = cache.get(l.inst);
   if (hit && hit.key === key) return hit.shape;
-  const shape = shadowShape(round(l.x), round(l.y), round(l.r), near);
+  const shape = shadowShape(round(l.x), round(l.y), round(l.reach), near);
   cache.set(l.inst, { key, shape });
   return shape;
 }
@@ -84,7 +84,7 @@ export function withShadows(rs: RunState, lights: ActiveLight[], shadowsOn: bool
   return lights.map((l) => {
     if (!blockers || l.shadow <= 0) return { ...l, shape: null };
     const all = l.shadow >= 2 ? [...blockers.casters, ...blockers.solids] : blockers.casters;
-    const near = nearOccluders(all, l.x, l.y, l.r);
+    const near = nearOccluders(all, l.x, l.y, l.reach);
     return { ...l, shape: near.length ? shapeFor(rs, l, near) : null };
   });
 }

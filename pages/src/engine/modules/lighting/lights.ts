@@ -10,6 +10,9 @@ export interface ActiveLight {
   x: number;
   y: number;
   r: number;
+  // The radius without flicker or pulse (r never exceeds it): shadows are cast over this square,
+  // so a flickering light keeps its shadow shape from frame to frame.
+  reach: number;
   k: number; // intensity after flicker and pulse (> 0)
   colour: string;
   soft: number; // 0..1
@@ -62,7 +65,7 @@ export function shine(rs: RunState, inst: Inst, b: Json, t: number, scratch: Par
   const x = finite(inst.x) + p.offx * c - p.offy * s;
   const y = finite(inst.y) + p.offx * s + p.offy * c;
   return {
-    inst, layer: inst.layer, x, y, r: p.radius * (0.9 + 0.1 * f), k, colour: lightColour(b.p),
+    inst, layer: inst.layer, x, y, r: p.radius * Math.min(1, 0.9 + 0.1 * f), reach: p.radius, k, colour: lightColour(b.p),
     soft: p.soft / 100, mode: p.mode, glow: p.glow, cone: p.cone, dir: rot + (p.dir * Math.PI) / 180, shadow: p.shadow,
   };
 }
