@@ -10,7 +10,7 @@ import type { App } from '../ui/app';
 import { button, h, toast } from '../ui/dom';
 import { download, inEmbeddingHost } from '../ui/files';
 import { GuestSession } from './guest_session';
-import { PinBoard, pinTitle } from './pins';
+import { PinBoard, pinTitle, type Pin } from './pins';
 import { RoomSession, SAVED_ROOM_KEY, VIEW_ONLY, deviceOs, type SavedRoom } from './room_session';
 import { storageGetJson, storageRemove, storageSet } from '../../common/storage';
 import { gunzipSync } from 'fflate';
@@ -205,4 +205,11 @@ export function claimSprite(app: App, objId: number | null): void {
   const obj = objId === null ? undefined : doc.layouts.flatMap((l) => l.objects).find((o) => o.id === objId);
   const anim = obj?.anims?.find((a) => a.id === obj.cur) ?? obj?.anims?.[0];
   doc.claims = obj && anim ? [...others, { o: obj.id, a: anim.id, by: me.id, name: me.name, t: Date.now() }] : others;
+}
+
+/** "Señalar" on an object while online: a pin for everybody. */
+export function livePinTarget(): ((pin: Pin) => string | null) | null {
+  if (session?.phase === 'open') return (pin) => session!.sendPin(pin);
+  if (room?.phase === 'open') return (pin) => room!.sendPin(pin);
+  return null;
 }
