@@ -192,3 +192,17 @@ export function leaveLive(app: App): void {
 export function noteViewOnly(): void {
   if (room && room.phase === 'open' && !room.canEdit) toast(VIEW_ONLY, 4000);
 }
+
+/**
+ * Opening an animation in the sprite editor while online reserves it: the user's earlier object
+ * claims give way to this one; leaving the editor (any other screen) releases them.
+ */
+export function claimSprite(app: App, objId: number | null): void {
+  const doc = app.doc;
+  const me = session?.phase === 'open' ? session.grant?.member : room?.phase === 'open' ? { id: room.memberId, name: room.name } : null;
+  if (!doc || !me) return;
+  const others = (Array.isArray(doc.claims) ? (doc.claims as Array<Record<string, unknown>>) : []).filter((c) => c && (c.by !== me.id || c.o === undefined));
+  const obj = objId === null ? undefined : doc.layouts.flatMap((l) => l.objects).find((o) => o.id === objId);
+  const anim = obj?.anims?.find((a) => a.id === obj.cur) ?? obj?.anims?.[0];
+  doc.claims = obj && anim ? [...others, { o: obj.id, a: anim.id, by: me.id, name: me.name, t: Date.now() }] : others;
+}
