@@ -7,18 +7,18 @@ import { buildCatalogue, startHeadless, type Inst } from '../../pages/src/engine
 
 type J = any; // eslint-disable-line @typescript-eslint/no-explicit-any
 
-function level(opt: J = {}): J {
+function level(): J {
   let seed = 11;
   const rnd = () => ((seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648);
   const objects: J[] = [];
   let id = 100;
   for (let i = 0; i < 300; i++) {
     objects.push({ id: id++, name: `Bloque_${i}`, type: 'sprite', layer: 1, x: Math.round(rnd() * 1900), y: Math.round(rnd() * 1060),
-      w: 30 + Math.round(rnd() * 40), h: 30 + Math.round(rnd() * 40), color: '#8a8f9c', rot: i % 5 === 0 ? 30 : 0, bhv: [{ id: id++, t: 'shadowc', on: true, p: { soft: !opt.hard && i % 3 === 0 ? 1 : 0 } }] });
+      w: 30 + Math.round(rnd() * 40), h: 30 + Math.round(rnd() * 40), color: '#8a8f9c', rot: i % 5 === 0 ? 30 : 0, bhv: [{ id: id++, t: 'shadowc', on: true, p: { soft: i % 3 === 0 ? 1 : 0 } }] });
   }
   for (let i = 0; i < 50; i++) {
     objects.push({ id: id++, name: `Farol_${i}`, type: 'sprite', layer: 1, x: Math.round(rnd() * 1900), y: Math.round(rnd() * 1060), w: 12, h: 12, color: '#ffffff',
-      bhv: [{ id: id++, t: 'light', on: true, p: { radius: 220, shadow: opt.noShadow ? 0 : 1, cone: i % 4 === 0 ? 90 : 360, color: i % 2 ? '#ffc266' : '#66ccff' } }] });
+      bhv: [{ id: id++, t: 'light', on: true, p: { radius: 220, shadow: 1, cone: i % 4 === 0 ? 90 : 360, color: i % 2 ? '#ffc266' : '#66ccff' } }] });
   }
   return {
     pid: 'pbench', name: 'Luces', next: id + 10, vars: [], sounds: [], sheets: [{ id: 2, name: 'E', events: [] }],
@@ -31,8 +31,8 @@ const withoutLighting = buildCatalogue(MODULES.filter((m) => m.id !== 'lighting'
 
 // Milliseconds per frame over `frames` frames; with `move`, every light moves 1 px a frame, so
 // its shadows are computed afresh instead of reused.
-function measure(lit: boolean, move: boolean, frames: number, canvas: HTMLCanvasElement, opt: J = {}): number {
-  const game = startHeadless(level(opt), { catalogue, seed: 1 });
+function measure(lit: boolean, move: boolean, frames: number, canvas: HTMLCanvasElement): number {
+  const game = startHeadless(level(), { catalogue, seed: 1 });
   const rs = game.rs;
   const cat = lit ? catalogue : withoutLighting;
   const lights = rs.instances.filter((i: Inst) => String(i.name).startsWith('Farol_'));
@@ -63,10 +63,3 @@ function measure(lit: boolean, move: boolean, frames: number, canvas: HTMLCanvas
   };
 };
 
-(window as J).lightingProbe = (frames: number, opt: J) => {
-  const canvas = document.createElement('canvas');
-  canvas.width = 1280;
-  canvas.height = 720;
-  document.body.append(canvas);
-  return measure(true, !!opt.move, frames, canvas, opt);
-};

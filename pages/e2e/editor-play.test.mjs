@@ -40,6 +40,7 @@ function hostileProject() {
   const doc = JSON.parse(cli('new', '--starter', HOSTILE));
   doc.vars[0].v = HOSTILE;
   const first = doc.layouts[0];
+  first.name = `Inicio ${HOSTILE}`; // shown in the play menu, the debug panel and the export dialog
   first.objects.find((o) => o.name === 'Marcador').text = HOSTILE;
   doc.layouts.push({ ...structuredClone(first), id: 900, name: 'Nivel 2' });
   doc.sheets[0].events.push({ id: 'vgotoxxxx', conds: [{ id: 'keyDown', p: { key: 'KeyG' } }], acts: [{ id: 'goto', p: { layout: 900 } }], subs: [] });
@@ -66,12 +67,14 @@ test('as a web page: the play menu, a debug run with its panel, and an exported 
   const entries = await page.locator('#play-menu button').allTextContents();
   assert.ok(!entries.some((e) => e.includes('misma ventana')), 'same-window entries only inside the launcher');
   assert.ok(entries.includes('Jugar desde «Nivel 2»'));
+  assert.ok(entries.includes(`Jugar desde «Inicio ${HOSTILE}»`), 'a layout name is shown as text');
   await page.getByRole('menuitem', { name: /^Depurar desde el inicio$/ }).click();
 
   await page.waitForFunction(() => window.vRun && window.vRun.clock.tick > 5);
   const panel = page.locator('#debug-panel');
   await panel.waitFor();
   assert.match(await panel.textContent(), /Depuración/);
+  assert.ok((await panel.locator('.dbg-info').textContent()).startsWith(`Inicio ${HOSTILE} · `));
   await page.keyboard.press('F7');
   const paused = await tick(page);
   await page.waitForTimeout(300);

@@ -251,7 +251,7 @@ test('the project list: local-only projects, saving one as a file, a file delete
 
   // Deleting a project file with its backups drops the file, the backups and its drafts.
   const borrador = path.join(host.projects, 'Borrador.vrn');
-  const backupsOf = async () => (await readdir(path.join(host.projects, 'backups'))).filter((n) => n.startsWith('Borrador - '));
+  const backupsOf = async () => (await readdir(path.join(host.projects, 'backups')).catch(() => [])).filter((n) => n.startsWith('Borrador - '));
   assert.ok((await backupsOf()).length > 0);
   await page.evaluate((p) => {
     const m = JSON.parse(localStorage.getItem('vyn:projects'));

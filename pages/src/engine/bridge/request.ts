@@ -69,3 +69,17 @@ export async function vlRequestJson(
 
 export const isObject = (v: unknown): v is Record<string, unknown> =>
   typeof v === 'object' && v !== null && !Array.isArray(v);
+
+// The page's fetch for the transport. Chromium uploads a large string body many times slower
+// than the same bytes handed over as a Blob (seconds against a fraction of one for 20 MB), so
+// large bodies go out as Blobs with the type a string body would have had.
+export const BLOB_BODY_FROM = 256 * 1024;
+
+export function blobBodyFetch(f: (url: string, init?: RequestInit) => Promise<FetchAnswer>): FetchLike {
+  return (url, init = {}) => {
+    const { body, ...rest } = init;
+    if (!body) return f(url, rest);
+    if (body.length < BLOB_BODY_FROM) return f(url, init);
+    return f(url, { ...rest, body: new Blob([body], { type: 'text/plain;charset=UTF-8' }) });
+  };
+}

@@ -6,7 +6,7 @@ import { Session } from './model/session';
 import { importProjectFile, importProjectText, pickFile, PROJECT_ACCEPT } from './open_file';
 import { editorRules } from './rules';
 import { webPersistence } from './web_persistence';
-import { detectLauncher, indexedDbStore, isGuest, launcherPersistence, ProjectStore, type BridgeTransport } from '../bridge';
+import { blobBodyFetch, detectLauncher, indexedDbStore, isGuest, launcherPersistence, ProjectStore, type BridgeTransport } from '../bridge';
 import { LauncherMode, autosaveMinutes, setAutosaveMinutes } from './launcher_mode';
 import { autosaveSection } from './views/autosave_settings';
 import { ProjectListView } from './views/project_list_view';
@@ -97,7 +97,7 @@ class EditorApp {
       fetch: (url, init) => fetch(url, init),
     });
     if (!found.session) return;
-    const transport: BridgeTransport = { session: found.session, fetch: (url, init) => fetch(url, init) };
+    const transport: BridgeTransport = { session: found.session, fetch: blobBodyFetch((url, init) => fetch(url, init)) };
     this.persistence.attach(transport);
     this.startLauncher(transport);
   }

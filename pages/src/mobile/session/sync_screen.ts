@@ -168,10 +168,3 @@ export function renderSync(app: App, full: boolean): Node {
   if (!full) return body;
   return h('div', { class: 'vm-work' }, topBar(app, 'Sync', () => app.show(app.doc ? 'workspace' : 'home', 'sync')), body);
 }
-
-export function renderZozu(app: App): Node {
-  return h('div', { class: 'vm-work' }, topBar(app, 'Voran ZozuRivoz', () => app.show('home')),
-    h('div', { class: 'vm-tabbody' }, h('h2', {}, 'Voran ZozuRivoz · pizarra'),
-      h('p', {}, 'Una pizarra compartida para dibujar en equipo, conectando dos dispositivos con un código «VWC1.…».'),
-      h('p', { class: 'vm-note' }, 'La pizarra compartida todavía no está disponible en esta versión.')));
-}

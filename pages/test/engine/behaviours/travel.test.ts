@@ -303,3 +303,21 @@ describe('missing targets', () => {
     expect(r.g('n')).toBe(9);
   });
 });
+
+describe('Arrastrar y soltar with Física', () => {
+  it('holds a body against gravity while dragged and throws it with the pointer\'s speed', () => {
+    const r = run([box(1, 'Bola', 500, 500, 40, 40, [bhv('drag'), bhv('physics', { friction: 1 }, 2)])]);
+    r.step(1, { mouse: { x: 500, y: 500 }, mdown: [0] });
+    for (let i = 1; i <= 30; i++) r.step(1, { mouse: { x: 500 + i * 5, y: 500 } }); // 300 px/s to the right
+    const b = the(r, 'Bola');
+    // Picked up after gravity's first step: it keeps that third of a pixel as its offset.
+    expect(b.x).toBeCloseTo(650, 6);
+    expect(b.y).toBeCloseTo(500, 0);
+    expect(b.bhv[1]._vx).toBeCloseTo(300, 0);
+    r.step(1, { mup: [0] });
+    const x = b.x;
+    r.step(30);
+    expect(b.x - x).toBeGreaterThan(140); // flies on to the right
+    expect(b.y).toBeGreaterThan(510); // and falls
+  });
+});

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { vlRequest, vlRequestJson } from '../../../src/engine/bridge';
+import { BLOB_BODY_FROM, blobBodyFetch, vlRequest, vlRequestJson } from '../../../src/engine/bridge';
 import { fakeLauncher, type Reply } from './fake_launcher';
 
 const session = { vl: 1 as const, tok: 'T0K' };
@@ -26,5 +26,22 @@ describe('file-API request', () => {
     f.queue.push(reply);
     const call = json ? vlRequestJson : vlRequest;
     await expect(call({ session, fetch: f.fetch }, '/__vl/fs/x')).rejects.toThrow(new Error(message));
+  });
+});
+
+describe('the page fetch of the transport', () => {
+  it('hands large bodies over as text Blobs with the same bytes, keeps headers, small bodies as they are', async () => {
+    const seen: RequestInit[] = [];
+    const f = blobBodyFetch(async (_url, init) => (seen.push(init ?? {}), { ok: true, status: 200, text: async () => '' }));
+    const big = `{"n":"ñ","x":"${'x'.repeat(BLOB_BODY_FROM)}"}`;
+    await f('/__vl/fs/save', { method: 'POST', headers: { 'x-vl': 't', 'content-type': 'text/html' }, body: big });
+    await f('/__vl/title', { method: 'POST', headers: { 'x-vl': 't' }, body: 'VORAN Engine' });
+    await f('/__vl/fs/list', { method: 'POST', headers: { 'x-vl': 't' }, body: '' });
+    const blob = seen[0].body as Blob;
+    expect(blob).toBeInstanceOf(Blob);
+    expect([blob.type, await blob.text()]).toEqual(['text/plain;charset=utf-8', big]);
+    expect(seen[0].headers).toEqual({ 'x-vl': 't', 'content-type': 'text/html' });
+    expect(seen[1].body).toBe('VORAN Engine');
+    expect('body' in seen[2]).toBe(false);
   });
 });

@@ -81,6 +81,16 @@ describe('playing a conversation', () => {
     expect(run(r).run.node.id).toBe('n4');
   });
 
+  it('leaves the keys to a menu open over it', () => {
+    const p = project({ events: [ev([c('start')], [a('dlgSpeed', { cps: '0' }), a('dlgStart', { conv: 'Intro' }), a('menuOpen', { menu: 1 })])], vars });
+    p.dialogue = structuredClone(DIALOGUE);
+    p.menus = [{ id: 1, name: 'Pausa', items: [{ id: 2, k: 'button', x: 0, y: 0, w: 100, h: 100, text: 'Seguir' }] }];
+    const r = new Runner(p);
+    r.step(2);
+    press(r, 'Enter');
+    expect(run(r).run.node.id).toBe('n1');
+  });
+
   it('is driven by actions: skip the typing, pick, go back, and a signal that waits for "Reanudar"', () => {
     const r = game([
       ev([c('start')], [a('dlgStart', { conv: 'c1', node: 'n2' }), a('dlgNext', {}), a('dlgPick', { n: '2' })]),

@@ -3,6 +3,7 @@
 // dropped when the button is released.
 import { Definitions, slot, slotOf, type EngineModule, type Inst, type RunState } from '../../runtime';
 import { eachRec, fired, raise, recFor, recTest, type ExtraKind, type Rec } from '../extras';
+import { motionOf } from '../movement';
 import type { BehaviourType } from '../params';
 
 export const DRAG: BehaviourType = {
@@ -16,11 +17,13 @@ interface DragState {
   on: boolean;
   ox: number; // object − pointer when picked up
   oy: number;
+  px: number; // where the drag put it last tick
+  py: number;
 }
 
 const n = (v: unknown): number => Number(v) || 0;
 
-export const dragKind: ExtraKind<DragState> = { type: DRAG, state: () => ({ on: false, ox: 0, oy: 0 }) };
+export const dragKind: ExtraKind<DragState> = { type: DRAG, state: () => ({ on: false, ox: 0, oy: 0, px: 0, py: 0 }) };
 
 const under = (i: Inst, x: number, y: number): boolean =>
   Math.abs(x - n(i.x)) * 2 <= Math.abs(n(i.w)) && Math.abs(y - n(i.y)) * 2 <= Math.abs(n(i.h));
@@ -30,6 +33,8 @@ function pickUp(rs: RunState, rec: Rec<DragState>): void {
   slotOf(rs, DRAGGING).add(rec);
   rec.st.ox = n(rec.inst.x) - rs.input.lx;
   rec.st.oy = n(rec.inst.y) - rs.input.ly;
+  rec.st.px = n(rec.inst.x);
+  rec.st.py = n(rec.inst.y);
   raise(rs, rec, 'start');
 }
 
@@ -56,7 +61,26 @@ function draggables(rs: RunState): Rec<DragState>[] {
 // Objects being dragged, so that a tick without a press and without a drag costs nothing.
 const DRAGGING = slot(() => new Set<Rec<DragState>>());
 
-export function dragStep(rs: RunState): void {
+// A Física body being dragged takes its velocity from the drag (smoothed over 0.06 s), so it
+// flies on when it is let go, and it is never on the floor.
+const SMOOTH = 0.06;
+
+function carryBody(rs: RunState, r: Rec<DragState>, dt: number): void {
+  const mo = motionOf(rs, r.inst, 'physics');
+  if (mo && dt > 0) {
+    const k = 1 - Math.exp(-dt / SMOOTH);
+    mo.m.vx += ((n(r.inst.x) - r.st.px) / dt - mo.m.vx) * k;
+    mo.m.vy += ((n(r.inst.y) - r.st.py) / dt - mo.m.vy) * k;
+    mo.m.fl = false;
+    mo.b._vx = mo.m.vx;
+    mo.b._vy = mo.m.vy;
+    mo.b._floor = false;
+  }
+  r.st.px = n(r.inst.x);
+  r.st.py = n(r.inst.y);
+}
+
+export function dragStep(rs: RunState, dt: number): void {
   const active = slotOf(rs, DRAGGING);
   for (const r of active) if (!r.st.on || r.inst.dead || r.inst.gone) active.delete(r);
   if (!rs.input.mPressed.has(0) && active.size === 0) return;
@@ -79,6 +103,7 @@ export function dragStep(rs: RunState): void {
     }
     if (r.p.axes !== 2) r.inst.x = inp.lx + r.st.ox;
     if (r.p.axes !== 1) r.inst.y = inp.ly + r.st.oy;
+    carryBody(rs, r, dt);
   }
 }
 
@@ -98,5 +123,5 @@ export const dragModule: EngineModule = {
   id: 'drag',
   actions: defs.actions,
   conditions: defs.conditions,
-  systems: [{ phase: 'afterEvents', run: (rs) => dragStep(rs) }],
+  systems: [{ phase: 'afterEvents', run: (rs, dt) => dragStep(rs, dt) }],
 };

@@ -13,3 +13,6 @@ export const menusModule: EngineModule = {
   systems: [{ phase: 'layoutStart', run: openAutoMenus }, { phase: 'beforeEvents', run: menusStep, whilePaused: true }],
   overlay: drawMenus,
 };
+
+// True while a menu is open: it has the keyboard and the pad, so other screens leave them alone.
+export { menuHasFocus } from './state';

@@ -41,6 +41,8 @@ export function screenOf(rs: RunState, ref: unknown): MenuScreen {
   return copy;
 }
 
+export const menuHasFocus = (rs: RunState): boolean => menuState(rs).stack.length > 0;
+
 export const openOf = (st: MenuState, id: string): OpenMenu | undefined => st.stack.find((o) => o.screen.id === id);
 export const topOf = (st: MenuState): OpenMenu | undefined => st.stack[st.stack.length - 1];
 
