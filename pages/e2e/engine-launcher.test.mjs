@@ -211,6 +211,10 @@ test('drafts: closing keeps one, reopening asks only when it differs, a backup o
   // Backups: the list, then a copy that is bound to nothing; saving it asks for a new file.
   await backToStart(page);
   await row(page, 'Borrador').getByTitle('Copias de seguridad de este proyecto').click();
+  await page.locator('.dlg').waitFor();
+  await page.keyboard.press('Escape');
+  await page.locator('.dlg').waitFor({ state: 'detached' });
+  await row(page, 'Borrador').getByTitle('Copias de seguridad de este proyecto').click();
   const backups = page.locator('.dlg');
   await backups.getByText('🕘 Copias de seguridad').waitFor();
   assert.match(await backups.textContent(), /«Borrador» · se guardan en la carpeta «backups» junto al proyecto \(las 20 más recientes\)\./);
