@@ -382,8 +382,16 @@ export function applyOperation(doc: Project, op: Rec, base: Baseline | null, me:
       if (base) base.reqs = JSON.stringify(doc.requests);
       break;
     case 'claims': {
-      const all = (Array.isArray(op.all) ? op.all : []) as Claim[];
-      doc.claims = [...all.filter((c) => c && c.by !== me), ...ownClaims(doc, me)];
+      if (Array.isArray(op.all)) {
+        const all = op.all as Claim[];
+        doc.claims = [...all.filter((c) => c && c.by !== me), ...ownClaims(doc, me)];
+      } else if (Array.isArray(op.mine)) {
+        // One member's claims (rooms pass them on as sent): they replace that member's.
+        const mine = (op.mine as Claim[]).filter((c) => c && typeof c.by === 'string' && c.by !== me);
+        const senders = new Set(mine.map((c) => c.by));
+        const kept = (Array.isArray(doc.claims) ? (doc.claims as Claim[]) : []).filter((c) => c && !senders.has(c.by));
+        doc.claims = [...kept, ...mine];
+      }
       break;
     }
     case 'am':

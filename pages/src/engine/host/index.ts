@@ -5,3 +5,4 @@ export { ROLES, DOMAIN_NAMES, can, currentMember, permissionsOf, rolesOf, roleNa
 export { drawSessionKey, idBase, memberForGuest, ensureGroup } from './members';
 export { reviewOperation, entityRule, type Review } from './review';
 export { writeJournal } from './journal';
+export { addMember, removeMember, setMemberRoles, setPermission, createGroup, invite, passwordMatches, LAST_OWNER, type Invitation } from './member_admin';

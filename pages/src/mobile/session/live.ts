@@ -10,7 +10,7 @@ import type { App } from '../ui/app';
 import { button, h, toast } from '../ui/dom';
 import { download, inEmbeddingHost } from '../ui/files';
 import { GuestSession } from './guest_session';
-import { PinBoard, pinTitle } from './pins';
+import { PinBoard, pinTitle, type Pin } from './pins';
 import { RoomSession, SAVED_ROOM_KEY, VIEW_ONLY, deviceOs, type SavedRoom } from './room_session';
 import { storageGetJson, storageRemove, storageSet } from '../../common/storage';
 import { gunzipSync } from 'fflate';
@@ -191,4 +191,25 @@ export function leaveLive(app: App): void {
 /** In a room whose role may not edit, opening an editor says so (its changes are never sent). */
 export function noteViewOnly(): void {
   if (room && room.phase === 'open' && !room.canEdit) toast(VIEW_ONLY, 4000);
+}
+
+/**
+ * Opening an animation in the sprite editor while online reserves it: the user's earlier object
+ * claims give way to this one; leaving the editor (any other screen) releases them.
+ */
+export function claimSprite(app: App, objId: number | null): void {
+  const doc = app.doc;
+  const me = session?.phase === 'open' ? session.grant?.member : room?.phase === 'open' ? { id: room.memberId, name: room.name } : null;
+  if (!doc || !me) return;
+  const others = (Array.isArray(doc.claims) ? (doc.claims as Array<Record<string, unknown>>) : []).filter((c) => c && (c.by !== me.id || c.o === undefined));
+  const obj = objId === null ? undefined : doc.layouts.flatMap((l) => l.objects).find((o) => o.id === objId);
+  const anim = obj?.anims?.find((a) => a.id === obj.cur) ?? obj?.anims?.[0];
+  doc.claims = obj && anim ? [...others, { o: obj.id, a: anim.id, by: me.id, name: me.name, t: Date.now() }] : others;
+}
+
+/** "Señalar" on an object while online: a pin for everybody. */
+export function livePinTarget(): ((pin: Pin) => string | null) | null {
+  if (session?.phase === 'open') return (pin) => session!.sendPin(pin);
+  if (room?.phase === 'open') return (pin) => room!.sendPin(pin);
+  return null;
 }

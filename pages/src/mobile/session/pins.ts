@@ -22,6 +22,8 @@ export interface Pin {
 
 interface Kept {
   pin: Pin;
+  /** When its card appeared, or null. */
+  shown: number | null;
   /** When it was made, on this device's clock. */
   made: number;
   seen: number | null;
@@ -31,6 +33,7 @@ interface Kept {
 const UNSEEN_LIFE = 60_000;
 const SEEN_LIFE = 10_000;
 export const MAX_CARDS = 3;
+const CARD_LIFE = 10_000;
 
 const ID_CHARS = '0123456789abcdefghijklmnopqrstuvwxyz';
 
@@ -71,7 +74,7 @@ export class PinBoard {
     const mine = own || pin.by === me;
     const forMe = pin.to === 'all' || pin.to === undefined || (Array.isArray(pin.to) && pin.to.includes(me));
     const card = !mine && forMe && !pin.q;
-    this.kept.set(pin.id, { pin, made: now - (Number(pin.age) || 0), seen: mine ? now : null, card });
+    this.kept.set(pin.id, { pin, shown: card ? now : null, made: now - (Number(pin.age) || 0), seen: mine ? now : null, card });
     const cards = [...this.kept.values()].filter((k) => k.card);
     while (cards.length > MAX_CARDS) cards.shift()!.card = false;
   }
@@ -90,6 +93,13 @@ export class PinBoard {
 
   sweep(): void {
     const now = this.clock.now();
+    for (const k of this.kept.values()) {
+      // A card closes by itself after 10 s; the pin then counts as seen.
+      if (k.card && k.shown !== null && now - k.shown >= CARD_LIFE) {
+        k.card = false;
+        k.seen ??= now;
+      }
+    }
     for (const [id, k] of this.kept) {
       if ((k.seen === null && now - k.made > UNSEEN_LIFE) || (k.seen !== null && now - k.seen > SEEN_LIFE)) this.kept.delete(id);
     }

@@ -6,7 +6,8 @@ import { createMenu, menusOf } from '../editors/menus/model';
 import { SPRITE_SIZES, addGroup, createObject, deleteType, editableHere, groupsOf, removeGroup, renameType, toggleInGroup, typesOf, type Kind } from '../model/objects';
 import { exportName, exportText } from '../store/export';
 import { renderSync } from '../session/sync_screen';
-import { leaveLive } from '../session/live';
+import { leaveLive, livePinTarget } from '../session/live';
+import { objectPin } from '../session/pins';
 import type { App } from './app';
 import { askText, button, choose, confirmSheet, h, sheet, toast } from './dom';
 import { download, inEmbeddingHost } from './files';
@@ -53,8 +54,18 @@ async function objectMenu(app: App, o: DocObject, tab: Tab): Promise<void> {
   const items: Array<[string, string]> = [['edit', 'Editar']];
   if (editableHere(o)) items.push(['rename', 'Cambiar nombre'], ['delete', 'Eliminar']);
   for (const g of groupsOf(doc)) items.push([`g:${g.id}`, `${g.objs.includes(o.id) ? 'Quitar de' : 'Añadir a'} «${g.name}»`]);
+  const pinTo = livePinTarget();
+  if (pinTo) items.push(['pin', 'Señalar al equipo']);
   const k = await choose(o.name, items);
   if (!k) return;
+  if (k === 'pin') {
+    const text = await askText('Señalar al equipo', '', 'Enviar');
+    if (text === null) return;
+    const lid = doc.layouts.find((l) => l.objects.includes(o))?.id;
+    const why = pinTo!(objectPin({ id: o.id, name: o.name, lid, template: o.ptpl === true }, text, 'all', Date.now()));
+    toast(why ?? 'Señal enviada');
+    return;
+  }
   if (k === 'edit') return app.show(o.type === 'particles' ? 'particles' : 'sprite', o.id);
   if (k === 'rename') {
     const name = await askText('Cambiar nombre', o.name);
