@@ -9,6 +9,7 @@ import { readdir, readFile, rm } from 'node:fs/promises';
 import path from 'node:path';
 import { launchBrowser, pagesDir } from './support/browser.mjs';
 import { startEngineHost } from './support/engine-host.mjs';
+import { relayScripts, startLauncherHost } from './support/launcher-host.mjs';
 
 let browser;
 let host;
@@ -211,6 +212,10 @@ test('drafts: closing keeps one, reopening asks only when it differs, a backup o
   // Backups: the list, then a copy that is bound to nothing; saving it asks for a new file.
   await backToStart(page);
   await row(page, 'Borrador').getByTitle('Copias de seguridad de este proyecto').click();
+  await page.locator('.dlg').waitFor();
+  await page.keyboard.press('Escape');
+  await page.locator('.dlg').waitFor({ state: 'detached' });
+  await row(page, 'Borrador').getByTitle('Copias de seguridad de este proyecto').click();
   const backups = page.locator('.dlg');
   await backups.getByText('🕘 Copias de seguridad').waitFor();
   assert.match(await backups.textContent(), /«Borrador» · se guardan en la carpeta «backups» junto al proyecto \(las 20 más recientes\)\./);
@@ -345,4 +350,33 @@ test('F5 and F6 replay the last play; the launcher ports swallow browser shortcu
   });
   assert.deepEqual(inField, { menu: false, drop: true, effect: 'none' });
   await guarded.close();
+});
+
+test('closing the Engine window runs the close handshake: the draft is written, the file is not', async () => {
+  const launcher = await startLauncherHost();
+  const context = await browser.newContext();
+  let stopRelay = () => {};
+  try {
+    const home = await context.newPage();
+    await home.addInitScript(() => localStorage.setItem('vl_upd_url', 'http://127.0.0.1:9'));
+    await home.goto(launcher.url);
+    await home.locator('.card[data-id="engine"] .open:not([disabled])').click();
+    const url = await until('the Engine window', () => launcher.windowUrl('engine'));
+    const page = await context.newPage();
+    const sent = recordLauncher(page);
+    await page.goto(url);
+    stopRelay = relayScripts(launcher, 'engine', page);
+    await until('the bridge', () => page.evaluate(() => typeof window.vlAutoMin === 'function'));
+    const pid = await newProject(page, 'Cierre');
+    await edit(page, '#abcdef');
+    await launcher.close('engine');
+    await until('the window closed', async () => (await launcher.windowUrl('engine')) === null, 10_000);
+    assert.ok(sent.some((s) => s.path === '/__vl/closed'));
+    assert.equal(saves(sent).length + sent.filter((s) => s.path === '/__vl/fs/saveas').length, 0);
+    assert.equal((await stored(page, pid)).layouts[0].bg, '#abcdef');
+  } finally {
+    stopRelay();
+    await context.close();
+    await launcher.stop();
+  }
 });

@@ -11,7 +11,7 @@ import { LauncherMode, autosaveMinutes, setAutosaveMinutes } from './launcher_mo
 import { autosaveSection } from './views/autosave_settings';
 import { ProjectListView } from './views/project_list_view';
 import { Thumbnails } from './views/thumbnail';
-import { confirmHtml, closeAllDialogs } from './views/dialog';
+import { confirmHtml, closeAllDialogs, closeTopDialog } from './views/dialog';
 import { $ } from './views/dom';
 import { EditorScreen } from './views/editor_screen';
 import { playing, runState, stopPlaying } from './play';
@@ -69,7 +69,11 @@ class EditorApp {
   start(): void {
     applyViewChoices();
     this.startScreen.show();
-    window.addEventListener('keydown', (e) => this.screen?.key(e));
+    window.addEventListener('keydown', (e) => {
+      if (this.screen) return this.screen.key(e);
+      // The start screen's dialogs (backups, draft question, deleting) close with Esc too.
+      if (e.key === 'Escape' && closeTopDialog()) e.preventDefault();
+    });
     window.addEventListener('pagehide', () => this.flush());
     document.addEventListener('visibilitychange', () => {
       if (document.visibilityState === 'hidden') this.flush();
