@@ -74,6 +74,8 @@ test('as a web page: the play menu, a debug run with its panel, and an exported 
   const panel = page.locator('#debug-panel');
   await panel.waitFor();
   assert.match(await panel.textContent(), /Depuración/);
+  // The panel fills its lines on its first refresh, a moment after it appears.
+  await page.waitForFunction(() => (document.querySelector('#debug-panel .dbg-info')?.textContent ?? '') !== '');
   assert.ok((await panel.locator('.dbg-info').textContent()).startsWith(`Inicio ${HOSTILE} · `));
   await page.keyboard.press('F7');
   const paused = await tick(page);
