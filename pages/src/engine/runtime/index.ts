@@ -27,7 +27,7 @@ export { ctxOf, field, numOf, num, text, textField, idParam, picked, filter, pic
 export { fieldValue, textFieldValue, interpolate, compareValues, toNumber } from './expr';
 export { spawn } from './spawn';
 export { markDead } from './life';
-export { instanceSubset, carries } from './subsets';
+export { instanceSubset, carries, withBehaviours } from './subsets';
 export { callUserFunction, MAX_CALL_DEPTH } from './events';
 export { mulberry32, randomSeed, type Rng } from './random';
 export { currentFrame, worldShape, shapesTouch, touchingPairs, pointInPoly, type Shape, type Poly } from './collision';

@@ -26,3 +26,8 @@ export function instanceSubset(rs: RunState, key: string, test: (inst: Inst) => 
 export function carries(inst: Inst, kind: string): boolean {
   return Array.isArray(inst.bhv) && inst.bhv.some((b) => b && b.t === kind);
 }
+
+// Instances that carry any behaviour (the behaviour steps walk these).
+export function withBehaviours(rs: RunState): Inst[] {
+  return instanceSubset(rs, 'behaviours', (i) => Array.isArray(i.bhv) && i.bhv.length > 0);
+}

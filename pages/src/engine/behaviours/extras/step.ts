@@ -2,7 +2,7 @@
 // enabled copy of live instances on enabled layers, in scene order (a global hit-stop makes the
 // step 0, so nothing moves). A copy whose step throws is
 // reported once per behaviour and message and the others go on.
-import { warn, type EngineModule, type Inst, type Json, type RunState } from '../../runtime';
+import { warn, withBehaviours, type EngineModule, type Inst, type Json, type RunState } from '../../runtime';
 import { reportOnce } from '../movement';
 import { recFor, recordsOf, type ExtraKind, type Rec, type StepContext } from './records';
 
@@ -30,11 +30,9 @@ export function extrasStep(rs: RunState, kinds: ReadonlyMap<string, ExtraKind<un
   const off = disabledLayers(rs);
   const ctx: StepContext = { rs, tick: rs.clock.tick };
   const recs = recordsOf(rs);
-  const list = rs.instances;
-  const n = list.length; // instances created by a step wait for the next tick
-  for (let i = 0; i < n; i++) {
-    const inst = list[i];
-    if (!inst || inst.dead || inst.gone || !Array.isArray(inst.bhv) || inst.bhv.length === 0) continue;
+  // A snapshot: instances created by a step wait for the next tick.
+  for (const inst of withBehaviours(rs)) {
+    if (inst.dead || inst.gone) continue;
     // Instances in their own hit-stop (`_hs` seconds left) stand still with their behaviours.
     if ((off && off.has(inst.layer)) || Number(inst._hs) > 0) continue;
     stepInstance(ctx, kinds, recs, inst, dt);

@@ -2,7 +2,7 @@
 // enabled layers: solid proxies (solids, carriers and the solid tiles of tilemaps), jump-thrus,
 // ladders, slopes, and the instances that move, in scene order.
 import { solidTileRects } from '../../modules/tilemaps';
-import { instanceSubset, worldShape, type Inst, type Json, type RunState } from '../../runtime';
+import { withBehaviours, worldShape, type Inst, type Json, type RunState } from '../../runtime';
 import { BoxIndex, proxy, surfaces, type Proxy, type SlopeProxy, type Surfaces } from '../resolver';
 import { motionFor, MOVING, type Motion } from './motion';
 
@@ -100,7 +100,7 @@ export function gather(rs: RunState, sc: Scene, dt: number): void {
   sc.active.length = 0;
   sc.solidList.length = 0;
   const off = rs.layers.some((l) => !l.enabled) ? new Set(rs.layers.filter((l) => !l.enabled).map((l) => l.id)) : null;
-  for (const inst of instanceSubset(rs, 'behaviours', (i) => Array.isArray(i.bhv) && i.bhv.length > 0)) {
+  for (const inst of withBehaviours(rs)) {
     if (inst.dead || inst.gone) continue;
     const enabled = !(off && off.has(inst.layer));
     for (const b of inst.bhv as Json[]) {

@@ -1,7 +1,7 @@
 // Frame markers: an animation frame may carry a marker name (`mk`, set in the sprite editor);
 // "Al llegar a una marca" fires once on the tick after an instance's animation reaches such a
 // frame (a hit frame, a footstep). Checked after the state machines, before the movement.
-import { currentFrame, Definitions, filter, P, slot, slotOf, text, type EngineModule, type Inst, type RunState } from '../../runtime';
+import { currentFrame, Definitions, filter, instanceSubset, P, slot, slotOf, text, type EngineModule, type Inst, type RunState } from '../../runtime';
 
 interface MarkerState {
   last: WeakMap<Inst, unknown>; // frame shown at the last check
@@ -11,12 +11,22 @@ interface MarkerState {
 
 const markers = slot<MarkerState>(() => ({ last: new WeakMap(), reached: new Map(), tick: -1 }));
 
+// Whether any frame of the instance's animations carries a marker (animations do not change
+// while a game runs: only which one plays).
+function hasMarkers(inst: Inst): boolean {
+  const anims: unknown[] = Array.isArray(inst.anims) ? inst.anims : [];
+  return anims.some((a) => {
+    const frames = (a as { frames?: unknown } | null)?.frames;
+    return Array.isArray(frames) && frames.some((f) => typeof f?.mk === 'string' && f.mk.trim() !== '');
+  });
+}
+
 function markersStep(rs: RunState): void {
   const st = slotOf(rs, markers);
   st.reached = new Map();
   st.tick = rs.clock.tick;
-  for (const inst of rs.instances) {
-    if (inst.dead || !Array.isArray(inst.anims)) continue;
+  for (const inst of instanceSubset(rs, 'markers', hasMarkers)) {
+    if (inst.dead) continue;
     const frame = currentFrame(inst);
     if (!frame) continue;
     const before = st.last.get(inst);

@@ -3,7 +3,7 @@
 // tilemap's rectangles are recomputed only when its cells, solid list, size or position change;
 // between changes the same box objects are returned, so callers may key their own caches on them.
 // DOM-free.
-import type { Inst, RunState } from '../../runtime';
+import { instanceSubset, type Inst, type RunState } from '../../runtime';
 import { gridLeft, gridOf, gridTop, type TileGrid } from './grid';
 import { mergeSolidCells, solidTest } from './merge';
 
@@ -57,7 +57,7 @@ export function tilemapSolidBoxes(inst: Inst): TileBox[] {
 // Tilemaps that take part in collisions: live ones on enabled layers.
 export function liveTilemaps(rs: RunState): Inst[] {
   const off = rs.layers.some((l) => !l.enabled) ? new Set(rs.layers.filter((l) => !l.enabled).map((l) => l.id)) : null;
-  return rs.instances.filter((i) => isTilemap(i) && !i.dead && !i.gone && !(off && off.has(i.layer)));
+  return instanceSubset(rs, 'tilemaps', isTilemap).filter((i) => !i.dead && !i.gone && !(off && off.has(i.layer)));
 }
 
 // Every solid rectangle of the running layout's tilemaps, in scene order.
