@@ -68,6 +68,9 @@ visible_window() {  # the id of the launcher's visible window with exactly this 
 count_windows() { comm -12 <(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | sort) \
   <(xdotool search --onlyvisible --classname '^voran-launcher$' 2>/dev/null | sort) | wc -l; }
 window_hidden() { [ -z "$(visible_window "$1")" ]; }
+# The Engine window starts as "VORAN Engine · VORAN"; once its page runs, the page sets the title
+# itself ("VORAN Engine", or "VORAN Engine — {project}" with " *" while unsaved). A regular expression.
+ENGINE_WINDOW='VORAN Engine( · VORAN| — .*)?'
 window_shown() { [ -n "$(visible_window "$1")" ]; }
 
 start_launcher() {
@@ -171,8 +174,8 @@ check "still one launcher process" test "$(pgrep -c -f "^$launcher\$")" = 1
 echo "== opening the Engine"
 answer="$(call_command launch_product '{"id":"engine"}')"
 check "launch_product answers null" test "$answer" = null
-check "the engine window appears" wait_for 30 window_shown "VORAN Engine · VORAN"
-engine_window="$(visible_window "VORAN Engine · VORAN")"
+check "the engine window appears" wait_for 30 window_shown "$ENGINE_WINDOW"
+engine_window="$(visible_window "$ENGINE_WINDOW")"
 check "the engine window is maximised" \
   bash -c "xprop -id $engine_window _NET_WM_STATE | grep -q _NET_WM_STATE_MAXIMIZED_VERT"
 check "the Launcher Window is hidden" wait_for 10 window_hidden "VORAN Launcher"
@@ -200,7 +203,7 @@ sleep 2
 check "only one game window is open" \
   test "$(count_windows "Mi juego")" = 1
 shot game-window
-check "the engine title follows the page" wait_for 5 window_shown "VORAN Engine · VORAN"
+check "the engine title follows the page" wait_for 5 window_shown "VORAN Engine"
 download="(() => { const a = document.createElement('a'); a.href = URL.createObjectURL(new Blob(['hola'])); a.download = ' . prueba?.txt'; document.body.append(a); a.click(); return 1; })()"
 in_engine "$download" >/dev/null
 check "a download asks where to save it" wait_for 10 window_shown "Guardar como…"
@@ -243,7 +246,7 @@ shot editor-game-window
 
 echo "== closing the Engine brings the launcher back"
 wmctrl -i -c "$engine_window"
-check "the engine window goes away" wait_for 10 window_hidden "VORAN Engine · VORAN"
+check "the engine window goes away" wait_for 10 window_hidden "$ENGINE_WINDOW"
 check "the game window goes with it" wait_for 10 window_hidden "Mi juego"
 check "the editor's game window goes with it" wait_for 10 window_hidden "Mi juego — VORAN"
 check "the Launcher Window comes back" wait_for 10 window_shown "VORAN Launcher"
@@ -263,7 +266,7 @@ wait_for 10 window_hidden "VORAN Launcher"
 check "the tray icon is in the notification area" tray_choose 1 tray-menu
 check "\"Abrir VORAN Launcher\" brings the window back" wait_for 10 window_shown "VORAN Launcher"
 call_command launch_product '{"id":"engine"}' >/dev/null
-wait_for 30 window_shown "VORAN Engine · VORAN"
+wait_for 30 window_shown "$ENGINE_WINDOW"
 
 echo "== the engine window keeps to its own origin (no game window open: one page on 17871)"
 engine_at() { [ "$(in_engine "location.href")" = "\"http://127.0.0.1:17871$1\"" ]; }

@@ -134,7 +134,7 @@ update_scenario() {
 
   echo "== the updated Engine opens on its new page"
   upd_page "document.querySelector('.card[data-id=engine] [data-act=open]').click(); 1" >/dev/null
-  check "the engine window opens from its card" wait_for 30 window_shown "VORAN Engine · VORAN"
+  check "the engine window opens from its card" wait_for 30 window_shown "$ENGINE_WINDOW"
   check "the Engine server serves the 0.0.2 page (serves: $(served_engine_version))" served_engine_is 0.0.2
   check "the engine window runs the 0.0.2 page" wait_until 20 engine_is "window.VVER" '"0.0.2"'
   check "opening it clears the card's updated mark" wait_until 5 \
@@ -149,7 +149,7 @@ update_scenario() {
   check "the Engine page is told about 0.0.3" wait_until 20 engine_is "(window.vUpd.pending() || {}).ver" '"0.0.3"'
   sleep 1
   shot update-pending-notice
-  wmctrl -i -c "$(visible_window "VORAN Engine · VORAN")" 2>/dev/null || true
+  wmctrl -i -c "$(visible_window "$ENGINE_WINDOW")" 2>/dev/null || true
   check "closing the Engine brings the launcher back" wait_for 15 window_shown "VORAN Launcher"
   if ! wait_for 40 state_engine_is 0.0.3; then
     fail "the pending 0.0.3 installs once the Engine is closed (now: $(state_engine); screen: $(screen_failure))"
