@@ -1,6 +1,6 @@
 // The browser's game pads and touch screen, fed to the pads and touch modules each frame; rumble
 // and vibration requests from the game played back through the Gamepad and Vibration APIs.
-import { BUTTONS, feedPads, takeRumbles, type PadReading, type Rumble } from '../modules/pads';
+import { BUTTONS, devicesOf, feedPads, takeRumbles, type PadReading, type Rumble } from '../modules/pads';
 import { takeVibrations, touchInput } from '../modules/touch';
 import type { RunState } from '../runtime';
 
@@ -34,15 +34,18 @@ export class DeviceFeed {
   }
 
   private play(rs: RunState, list: (Gamepad | null)[], now: number): void {
-    const pads = [...list].filter((g): g is Gamepad => !!g && g.connected).sort((a, b) => a.index - b.index);
+    const byIndex = new Map([...list].filter((g): g is Gamepad => !!g && g.connected).map((g) => [g.index, g]));
+    const rumble = (r: Rumble, ms: number) => {
+      for (const dev of devicesOf(rs, r.player)) this.rumble(byIndex.get(dev), r.strong, r.weak, ms);
+    };
     for (const r of takeRumbles(rs)) {
       if (r.hold) this.held.set(r.player, r);
       else this.held.delete(r.player);
-      this.rumble(pads[r.player - 1], r.strong, r.weak, r.hold ? HOLD_MS : r.seconds * 1000);
+      rumble(r, r.hold ? HOLD_MS : r.seconds * 1000);
     }
     if (this.held.size && now >= this.renewAt) {
       this.renewAt = now + HOLD_MS - 100;
-      for (const r of this.held.values()) this.rumble(pads[r.player - 1], r.strong, r.weak, HOLD_MS);
+      for (const r of this.held.values()) rumble(r, HOLD_MS);
     }
     const ms = takeVibrations(rs);
     if (ms.length && typeof navigator.vibrate === 'function') navigator.vibrate(ms[ms.length - 1]);

@@ -1,6 +1,6 @@
 // Game pads and touch controls, driven the way headless runs drive them (scripted steps).
 import { describe, expect, it } from 'vitest';
-import { takeRumbles } from '../../../src/engine/modules/pads';
+import { devicesOf, takeRumbles } from '../../../src/engine/modules/pads';
 import { takeVibrations } from '../../../src/engine/modules/touch';
 import { Runner, a, c, ev, num, project, type J } from '../runtime/fixture';
 
@@ -70,6 +70,16 @@ describe('game pads', () => {
     r.step(1, pad({ index: 0, down: ['A'] }));
     expect(takeRumbles(r.rs)).toEqual([{ player: 1, strong: 1, weak: 0, seconds: 0.2, hold: false }]);
     expect(takeRumbles(r.rs)).toEqual([]);
+  });
+
+  it('rumble goes to the player\'s own pad with several players, to every pad with one', () => {
+    const multi = new Runner({ ...project({}), padMulti: true });
+    multi.step(1, pad([{ index: 3, id: 'uno' }, { index: 5, id: 'dos' }]));
+    multi.step(1, pad({ index: 3, gone: true })); // player 1 leaves; player 2 keeps device 5
+    expect([devicesOf(multi.rs, 1), devicesOf(multi.rs, 2)]).toEqual([[], [5]]);
+    const single = new Runner(project({}));
+    single.step(1, pad([{ index: 0 }, { index: 2 }]));
+    expect(devicesOf(single.rs, 1)).toEqual([0, 2]);
   });
 
   it('an empty slot reads 0 everywhere, and so does an unplugged pad', () => {

@@ -22,6 +22,15 @@ export function takeRumbles(rs: RunState): Rumble[] {
   return st.rumbles.splice(0, st.rumbles.length);
 }
 
+// The devices (Gamepad API indexes) that play a player's rumble: its own pad with several
+// players, every connected pad with one.
+export function devicesOf(rs: RunState, player: number): number[] {
+  const st = padsOf(rs);
+  if (!padOptions(rs.game.project).multi) return [...st.readings.keys()];
+  const dev = st.slots[player - 1];
+  return dev === null || dev === undefined ? [] : [dev];
+}
+
 // A scripted step: `{"pad": {"index": 0, "down": ["A"], "lx": 1}}` (or a list of them). `down`
 // replaces the held buttons, missing axes keep their value, `"gone": true` disconnects.
 function scripted(rs: RunState, entry: Json): void {
