@@ -244,6 +244,23 @@ check "it replaced the earlier game window" test "$(count_windows "Mi juego")" =
 sleep 1
 shot editor-game-window
 
+echo "== the Engine saves its project to a real file; closing it writes the draft"
+project_file="$HOME/Documentos/juego.vrn"
+in_engine "(() => { window.vlSaveAs(); return 1; })()" >/dev/null
+if wait_for 10 window_shown "Guardar proyecto"; then
+  dialog="$(visible_window "Guardar proyecto")"
+  xdotool windowactivate --sync "$dialog" 2>/dev/null || true
+  xdotool key --clearmodifiers ctrl+a
+  xdotool type --delay 20 "$project_file"
+  xdotool key --clearmodifiers Return
+fi
+check "«Guardar como…» writes the project to the chosen file" wait_for 10 \
+  bash -c "grep -q '\"layouts\"' '$project_file' 2>/dev/null"
+check "the window title names the saved project" wait_for 5 window_shown "VORAN Engine — [^*]+"
+# An edit, and the window closed at once: the close handshake must write it to the draft.
+in_engine "(() => { window.vEd.session.step((doc) => { doc.name = 'Cambiado al cerrar'; }); return 1; })()" >/dev/null
+check "the title marks the unsaved edit" wait_for 5 window_shown "VORAN Engine — Cambiado al cerrar \\*"
+
 echo "== closing the Engine brings the launcher back"
 wmctrl -i -c "$engine_window"
 check "the engine window goes away" wait_for 10 window_hidden "$ENGINE_WINDOW"
@@ -267,6 +284,11 @@ check "the tray icon is in the notification area" tray_choose 1 tray-menu
 check "\"Abrir VORAN Launcher\" brings the window back" wait_for 10 window_shown "VORAN Launcher"
 call_command launch_product '{"id":"engine"}' >/dev/null
 wait_for 30 window_shown "$ENGINE_WINDOW"
+
+draft_written() {
+  [ "$(in_engine "Object.values(JSON.parse(localStorage.getItem('vyn:projects') || '{}')).some((p) => p.vlFile === '$project_file' && p.name === 'Cambiado al cerrar')")" = true ]
+}
+check "the draft of the closed Engine holds the edit, bound to its file" wait_for 20 draft_written
 
 echo "== the engine window keeps to its own origin (no game window open: one page on 17871)"
 engine_at() { [ "$(in_engine "location.href")" = "\"http://127.0.0.1:17871$1\"" ]; }
