@@ -26,7 +26,12 @@ export class DeviceFeed {
 
   // Called once per frame before the tick.
   poll(rs: RunState, now: number): void {
-    const list = typeof navigator.getGamepads === 'function' ? navigator.getGamepads() : [];
+    let list: (Gamepad | null)[] = [];
+    try {
+      if (typeof navigator.getGamepads === 'function') list = navigator.getGamepads();
+    } catch {
+      // A page where pads are not allowed (a permissions policy) plays without them.
+    }
     const readings = new Map<number, PadReading>();
     for (const g of list) if (g && g.connected) readings.set(g.index, reading(g));
     feedPads(rs, readings);
