@@ -4,14 +4,13 @@
 // while the game goes on.
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { mkdtemp, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { launchBrowser, pagesDir } from './support/browser.mjs';
+import { engineCli, launchBrowser } from './support/browser.mjs';
 
-const cli = (...args) => execFileSync('node', [path.join(pagesDir(), 'voran-engine.mjs'), ...args], { encoding: 'utf8' });
+const cli = engineCli;
 
 // Records the graph as the game builds it: oscillators, connections, scheduled parameter values,
 // and an analyser fed with everything that reaches the output.

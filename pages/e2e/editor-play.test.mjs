@@ -5,16 +5,15 @@
 // with F5; when the window cannot be opened the game runs in the editor window.
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { mkdir, mkdtemp, readFile, rm } from 'node:fs/promises';
+import { mkdtemp, readFile, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { launchBrowser, pagesDir } from './support/browser.mjs';
+import { engineCli, keepShot, launchBrowser, pagesDir } from './support/browser.mjs';
 import { startLauncherHost } from './support/launcher-host.mjs';
 
 const HOSTILE = '</script><script>window.__pwned=1</script><img src=x onerror="window.__pwned=2"><!-- \u2028 &amp; javascript:alert(1)';
-const cli = (...args) => execFileSync('node', [path.join(pagesDir(), 'voran-engine.mjs'), ...args], { encoding: 'utf8' });
+const cli = engineCli;
 
 let browser;
 let dir;
@@ -27,12 +26,7 @@ after(async () => {
   await rm(dir, { recursive: true, force: true });
 });
 
-const shots = process.env.VORAN_E2E_SHOTS;
-const keep = async (name, page) => {
-  if (!shots) return;
-  await mkdir(shots, { recursive: true });
-  await page.screenshot({ path: path.join(shots, name) });
-};
+const keep = keepShot;
 
 // The starter game with hostile texts (name, a variable, the score text) and a second layout that
 // KeyG sends the game to.

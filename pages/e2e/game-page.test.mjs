@@ -3,15 +3,14 @@
 // and F5 restarts the layout being played.
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { mkdir, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
+import { mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { launchBrowser, pagesDir } from './support/browser.mjs';
+import { engineCli, keepShot, launchBrowser } from './support/browser.mjs';
 
 const HOSTILE = '</script><script>window.__pwned=1</script><img src=x onerror="window.__pwned=2"><!-- \u2028';
-const cli = (...args) => execFileSync('node', [path.join(pagesDir(), 'voran-engine.mjs'), ...args], { encoding: 'utf8' });
+const cli = engineCli;
 
 let browser;
 let dir;
@@ -24,12 +23,7 @@ after(async () => {
   await rm(dir, { recursive: true, force: true });
 });
 
-const shots = process.env.VORAN_E2E_SHOTS;
-const keep = async (name, page) => {
-  if (!shots) return;
-  await mkdir(shots, { recursive: true });
-  await page.screenshot({ path: path.join(shots, name) });
-};
+const keep = keepShot;
 
 // The starter game with hostile texts in its name, a variable and the score text, plus a second
 // layout that KeyG sends the game to (from either layout).

@@ -2,14 +2,13 @@
 // the arrows move its focus and Enter presses the focused button, which the events see.
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { mkdir, mkdtemp, rm, writeFile } from 'node:fs/promises';
+import { mkdtemp, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { launchBrowser, pagesDir } from './support/browser.mjs';
+import { engineCli, keepShot, launchBrowser } from './support/browser.mjs';
 
-const cli = (...args) => execFileSync('node', [path.join(pagesDir(), 'voran-engine.mjs'), ...args], { encoding: 'utf8' });
+const cli = engineCli;
 
 let browser;
 let dir;
@@ -22,12 +21,7 @@ after(async () => {
   await rm(dir, { recursive: true, force: true });
 });
 
-const shots = process.env.VORAN_E2E_SHOTS;
-const keep = async (name, page) => {
-  if (!shots) return;
-  await mkdir(shots, { recursive: true });
-  await page.screenshot({ path: path.join(shots, name) });
-};
+const keep = keepShot;
 
 const button = (id, text, y, color) => ({ id, k: 'button', x: 760, y, w: 400, h: 110, text, color, color2: '#ffffff', size: 44 });
 

@@ -1,5 +1,7 @@
 // Shared helpers for browser tests: Debian's Chromium driven by playwright-core.
 import { chromium } from 'playwright-core';
+import { execFileSync } from 'node:child_process';
+import { mkdir } from 'node:fs/promises';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -20,4 +22,15 @@ export async function launchBrowser() {
     headless: true,
     args: CHROMIUM_ARGS, // playwright gives every launch a fresh temporary profile
   });
+}
+
+// The headless Engine command line of the build being tested (`voran-engine new`, `export` …).
+export const engineCli = (...args) => execFileSync('node', [path.join(pagesDir(), 'voran-engine.mjs'), ...args], { encoding: 'utf8' });
+
+// Keeps a screenshot for a look when VORAN_E2E_SHOTS names a folder.
+export async function keepShot(name, page) {
+  const shots = process.env.VORAN_E2E_SHOTS;
+  if (!shots) return;
+  await mkdir(shots, { recursive: true });
+  await page.screenshot({ path: path.join(shots, name) });
 }
