@@ -6,3 +6,6 @@ export { drawSessionKey, idBase, memberForGuest, ensureGroup } from './members';
 export { reviewOperation, entityRule, type Review } from './review';
 export { writeJournal } from './journal';
 export { addMember, removeMember, setMemberRoles, setPermission, createGroup, invite, passwordMatches, LAST_OWNER, type Invitation } from './member_admin';
+export { type GuestLink, type DirectAnswer, type DirectAnswerer } from './guest_link';
+export { StreamPlayHost, type ViewerPeer, type ViewerPeerFactory } from './stream_play';
+export { NO_DIRECT } from './host_session';
