@@ -13,6 +13,7 @@ import { OPEN, type Clock, type SocketFactory, type SocketLike } from '../../com
 import { DirectChannel, type ChannelLike } from '../../common/workspace/data_channel';
 import { GUEST_TOO_SLOW, NOT_A_PEER_REQUEST, answerCode, readGuestOffer } from '../../common/workspace/direct_codes';
 import { applyOperation, assetEntry, buildBaseline, buildBatch, findSprite, type Baseline, type Claim, type Op } from '../../common/workspace/sync';
+import { HostPins } from './host_pins';
 import { writeJournal } from './journal';
 import { drawSessionKey, ensureGroup, ensureWorkspace, idBase, memberForGuest, roleName } from './members';
 import { DOMAIN_NAMES, ROLES, can, currentMember, rolesOf } from './permissions';
@@ -86,6 +87,7 @@ export class HostSession {
   connected = false;
   readonly guests = new Map<string, HostGuest>();
   readonly stream: StreamPlayHost;
+  readonly pins: HostPins;
 
   private socket: SocketLike | null = null;
   private url = '';
@@ -116,6 +118,16 @@ export class HostSession {
       audience: () => this.validated.map((g) => g.id),
       hostName: () => this.deps.hostName(),
       update: () => this.deps.update(),
+    });
+    this.pins = new HostPins({
+      clock: deps.clock,
+      peers: () => this.validated,
+      send: (id, m) => this.sendTo(id, m),
+      me: () => {
+        const doc = deps.doc();
+        return { id: (doc && this.me(doc)?.id) || '', name: deps.hostName() };
+      },
+      update: () => deps.update(),
     });
   }
 
@@ -182,6 +194,7 @@ export class HostSession {
     }
     if (this.connected) this.sendFrame({ t: 'bye' });
     this.closeSocket();
+    this.pins.clear();
     this.key = '';
     this.status = '';
     this.deps.update();
@@ -401,8 +414,7 @@ export class HostSession {
         if (g.member) this.onOperation(g, m);
         return;
       case 'pin':
-        if (g.member) this.passPin(g, m);
-        return;
+        return this.pins.fromGuest(g, m);
       case 'stm':
         if (g.member) void this.stream.receive(g.id, m).catch(() => undefined);
         return;
@@ -520,6 +532,7 @@ export class HostSession {
     const members = JSON.parse(JSON.stringify(doc.ws?.members ?? [])) as Json;
     this.sendTo(g.id, { t: 'op', k: 'members', list: members });
     if (g.link.kind === 'direct') this.stream.invite(g.id);
+    this.pins.catchUp(g);
     writeJournal(doc, me, { kind: 'members', domain: 'members', text: `dio acceso a «${member.name}» como ${roleName(role)}` }, now);
     this.broadcastPresence();
     this.deps.changed();
@@ -558,6 +571,12 @@ export class HostSession {
       this.deps.changed();
     }
     if (announce) this.broadcastPresence();
+    this.deps.update();
+  }
+
+  /** Members or roles changed in the panel: the guests' presence lists follow at once. */
+  membersChanged(): void {
+    if (this.hosting) this.broadcastPresence();
     this.deps.update();
   }
 
@@ -617,13 +636,6 @@ export class HostSession {
     const stamped = mine.map((c) => ({ ...c, by: g.member!.id, name: g.member!.name, t: typeof c.t === 'number' ? c.t : this.deps.clock.now() })) as Claim[];
     doc.claims = [...others, ...stamped];
     this.broadcast({ t: 'op', k: 'claims', all: doc.claims as unknown as Json });
-  }
-
-  private passPin(g: HostGuest, m: JsonObject): void {
-    if (m.a === 'add' && m.pin && typeof m.pin === 'object') {
-      const pin = { ...(m.pin as JsonObject), by: g.member!.id, name: g.member!.name, t: this.deps.clock.now(), age: 0 };
-      this.broadcast({ t: 'pin', a: 'add', pin }, g.id);
-    } else if (m.a === 'del' && typeof m.id === 'string') this.broadcast({ t: 'pin', a: 'del', id: m.id }, g.id);
   }
 
   /** The host's own changes since the last batch, to every validated guest. */
