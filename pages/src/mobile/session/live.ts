@@ -157,16 +157,22 @@ function drawOverlay(app: App, s: Live): void {
           if (doc) void download(exportName(doc.name, inEmbeddingHost()), exportText(doc), 'application/json').then((t) => toast(t));
         }, 'btn'),
         button('Conectar de nuevo', () => {
-          s.phase = 'idle';
+          leaveEndView(s);
           void app.close().then(() => app.show('sync'));
         }, 'btn primary'),
         button('Volver al inicio', () => {
-          s.phase = 'idle';
+          leaveEndView(s);
           void app.close();
         }, 'btn ghost')),
     ];
   }
   if (content) document.body.append(h('div', { id: 'vm-live-overlay', class: 'vm-live-overlay', role: 'dialog' }, h('div', { class: 'vm-live-card' }, ...content)));
+}
+
+/** The end view's way out: the session is over for good and its view goes away with it. */
+function leaveEndView(s: Live): void {
+  s.phase = 'idle';
+  document.getElementById('vm-live-overlay')?.remove();
 }
 
 let pinTimer = 0;
