@@ -35,12 +35,46 @@ function gathered(pc: RTCPeerConnection): Promise<void> {
   });
 }
 
-/** A data channel as the board room's text channel. */
+const HIGH_WATER = 2_000_000;
+const LOW_WATER = 500_000;
+const PIECES_BEFORE_CHECK = 10;
+
+/**
+ * A data channel as the board room's text channel. Texts go out strictly in order; after every ten
+ * the queue waits until less than 2,000,000 bytes are buffered, so a large board never overfills
+ * the channel.
+ */
 export function channelOf(dc: RTCDataChannel, pc: RTCPeerConnection): RawChannel {
+  const queue: string[] = [];
+  let pumping = false;
+  let sent = 0;
+  dc.bufferedAmountLowThreshold = LOW_WATER;
+  const drained = () => new Promise<void>((resolve) => {
+    if (dc.bufferedAmount < HIGH_WATER || dc.readyState !== 'open') return resolve();
+    dc.addEventListener('bufferedamountlow', () => resolve(), { once: true });
+    dc.addEventListener('close', () => resolve(), { once: true });
+  });
+  const pump = async () => {
+    if (pumping) return;
+    pumping = true;
+    try {
+      while (queue.length && dc.readyState === 'open') {
+        dc.send(queue.shift()!);
+        if (++sent % PIECES_BEFORE_CHECK === 0) await drained();
+      }
+    } catch {
+      queue.length = 0; // the channel closed under us; its close event ends the board
+    } finally {
+      pumping = false;
+    }
+  };
   const raw: RawChannel = {
     onmessage: null,
     onclose: null,
-    send: (text) => dc.send(text),
+    send: (text) => {
+      queue.push(text);
+      void pump();
+    },
     close: () => {
       dc.close();
       pc.close();
@@ -50,7 +84,7 @@ export function channelOf(dc: RTCDataChannel, pc: RTCPeerConnection): RawChannel
   const closed = () => raw.onclose?.();
   dc.onclose = closed;
   pc.addEventListener('connectionstatechange', () => {
-    if (pc.connectionState === 'closed') closed();
+    if (pc.connectionState === 'closed' || pc.connectionState === 'failed') closed();
   });
   return raw;
 }
