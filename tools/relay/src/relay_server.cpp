@@ -6,6 +6,8 @@
 
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
+#include <openssl/err.h>
+#include <openssl/x509.h>
 
 #include "pairing_service.h"
 #include "room_service.h"
@@ -48,6 +50,9 @@ std::expected<std::uint16_t, std::string> RelayServer::listen() {
     tls_->use_certificate_chain_file(options_.tls_cert, ec);
     if (ec) return std::unexpected("no se pudo leer el certificado " + options_.tls_cert + ": " + ec.message());
     tls_->use_private_key_file(options_.tls_key, net::ssl::context::pem, ec);
+    if (ec && ec.category() == net::error::get_ssl_category() &&
+        ERR_GET_REASON(static_cast<unsigned long>(ec.value())) == X509_R_KEY_VALUES_MISMATCH)
+      return std::unexpected("la clave " + options_.tls_key + " no corresponde al certificado " + options_.tls_cert);
     if (ec) return std::unexpected("no se pudo leer la clave " + options_.tls_key + ": " + ec.message());
   }
   beast::error_code ec;
