@@ -125,7 +125,9 @@ test('two pages share a ZozuRivoz board by exchanging codes, draw with the sprit
   await keepShot('zozu-guest-board.png', guest.page);
 
   // The Host's board is saved on the device; after a reload its room comes back with the same id.
-  await host.page.waitForFunction(() => /^Guardado/.test(document.getElementById('vm-status')?.textContent ?? ''), null, { timeout: 10_000 });
+  // The picture is written 600 ms after the last change and saved 700 ms after that.
+  await host.page.waitForTimeout(1_500);
+  await host.page.waitForFunction(() => /^Guardado/.test(document.getElementById('vm-status')?.textContent ?? '') && !window.vMobile.saver.pending, null, { timeout: 10_000 });
   await host.page.reload();
   await host.page.locator('#zz-room').waitFor();
   assert.equal((await host.page.locator('#zz-room').textContent()).replace(/\D/g, ''), roomId);
