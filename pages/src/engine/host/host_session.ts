@@ -9,6 +9,7 @@ import { hostAddressRules, normaliseRelayAddress } from '../../common/workspace/
 import { chunksOf, sealSnapshot } from '../../common/workspace/snapshot';
 import { OPEN, type Clock, type SocketFactory, type SocketLike } from '../../common/workspace/socket';
 import { applyOperation, assetEntry, buildBaseline, buildBatch, findSprite, type Baseline, type Claim, type Op } from '../../common/workspace/sync';
+import { HostPins } from './host_pins';
 import { writeJournal } from './journal';
 import { drawSessionKey, ensureGroup, ensureWorkspace, idBase, memberForGuest, roleName } from './members';
 import { DOMAIN_NAMES, ROLES, can, currentMember, rolesOf } from './permissions';
@@ -74,6 +75,7 @@ export class HostSession {
   status = '';
   connected = false;
   readonly guests = new Map<string, HostGuest>();
+  readonly pins: HostPins;
 
   private socket: SocketLike | null = null;
   private url = '';
@@ -86,7 +88,18 @@ export class HostSession {
   private retryTimer: unknown = null;
   private changedBy = new Map<string, { by: string; t: number }>();
 
-  constructor(private readonly deps: HostDeps) {}
+  constructor(private readonly deps: HostDeps) {
+    this.pins = new HostPins({
+      clock: deps.clock,
+      peers: () => this.validated,
+      send: (id, m) => this.sendTo(id, m),
+      me: () => {
+        const doc = deps.doc();
+        return { id: (doc && this.me(doc)?.id) || '', name: deps.hostName() };
+      },
+      update: () => deps.update(),
+    });
+  }
 
   get pending(): HostGuest[] {
     return [...this.guests.values()].filter((g) => g.hello && g.pending);
@@ -145,6 +158,7 @@ export class HostSession {
     for (const g of [...this.guests.values()]) this.forget(g.id, false);
     if (this.connected) this.sendFrame({ t: 'bye' });
     this.closeSocket();
+    this.pins.clear();
     this.key = '';
     this.status = '';
     this.deps.update();
@@ -290,8 +304,7 @@ export class HostSession {
         if (g.member) this.onOperation(g, m);
         return;
       case 'pin':
-        if (g.member) this.passPin(g, m);
-        return;
+        return this.pins.fromGuest(g, m);
     }
   }
 
@@ -405,6 +418,7 @@ export class HostSession {
     for (const m of g.held.splice(0)) this.sendTo(g.id, m);
     const members = JSON.parse(JSON.stringify(doc.ws?.members ?? [])) as Json;
     this.sendTo(g.id, { t: 'op', k: 'members', list: members });
+    this.pins.catchUp(g);
     writeJournal(doc, me, { kind: 'members', domain: 'members', text: `dio acceso a «${member.name}» como ${roleName(role)}` }, now);
     this.broadcastPresence();
     this.deps.changed();
@@ -440,6 +454,12 @@ export class HostSession {
       this.deps.changed();
     }
     if (announce) this.broadcastPresence();
+    this.deps.update();
+  }
+
+  /** Members or roles changed in the panel: the guests' presence lists follow at once. */
+  membersChanged(): void {
+    if (this.hosting) this.broadcastPresence();
     this.deps.update();
   }
 
@@ -499,13 +519,6 @@ export class HostSession {
     const stamped = mine.map((c) => ({ ...c, by: g.member!.id, name: g.member!.name, t: typeof c.t === 'number' ? c.t : this.deps.clock.now() })) as Claim[];
     doc.claims = [...others, ...stamped];
     this.broadcast({ t: 'op', k: 'claims', all: doc.claims as unknown as Json });
-  }
-
-  private passPin(g: HostGuest, m: JsonObject): void {
-    if (m.a === 'add' && m.pin && typeof m.pin === 'object') {
-      const pin = { ...(m.pin as JsonObject), by: g.member!.id, name: g.member!.name, t: this.deps.clock.now(), age: 0 };
-      this.broadcast({ t: 'pin', a: 'add', pin }, g.id);
-    } else if (m.a === 'del' && typeof m.id === 'string') this.broadcast({ t: 'pin', a: 'del', id: m.id }, g.id);
   }
 
   /** The host's own changes since the last batch, to every validated guest. */

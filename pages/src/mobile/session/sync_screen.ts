@@ -36,7 +36,10 @@ function stepsView(s: GuestSession): Node {
 const ROLE_LABEL: Record<string, string> = { owner: 'Owner', admin: 'Administrator', programmer: 'Programmer', designer: 'Designer', audio: 'Audio Designer' };
 
 function openView(app: App, s: GuestSession): Node {
-  const roles = (s.grant?.member.roles ?? []).map((r) => ROLE_LABEL[r] ?? r).join(', ') || 'Designer';
+  // The Host may change the roles later: its member list (kept in the project) is the latest word.
+  const latest = s.doc?.ws?.members.find((m) => m.id === s.grant?.member.id);
+  const roleKeys = Array.isArray(latest?.roles) ? (latest.roles as string[]) : s.grant?.member.roles ?? [];
+  const roles = roleKeys.map((r) => ROLE_LABEL[r] ?? r).join(', ') || 'Designer';
   const names = s.presence.map((p) => p.name).join(', ') || '—';
   return h('div', { class: 'vm-live-open' },
     h('p', {}, h('b', {}, `Host: ${s.hostName} · ${s.projectName}`)),

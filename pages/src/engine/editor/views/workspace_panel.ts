@@ -1,14 +1,21 @@
 // The Workspace panel: hosting a live session for VORAN Mobile and other guests on the relay,
-// the session key, the guests waiting for validation and the members connected.
+// the session key, the guests waiting for validation and the members connected; its other pages
+// manage the members ("Miembros") and the pins ("Señales").
 
 import { storageGet, storageRemove, storageSet } from '../../../common/storage';
 import { RELAY_URL_KEY, chooseRelayAddress } from '../../../common/workspace/relay_address';
 import { realClock, type SocketLike } from '../../../common/workspace/socket';
-import { HostSession, ROLES, currentMember, rolesOf, roleNames } from '../../host';
+import { HostSession, ROLES, currentMember, ensureWorkspace, rolesOf, roleNames } from '../../host';
 import type { Session } from '../model/session';
 import { dialog } from './dialog';
 import { clear, h } from './dom';
 import { toast } from './status';
+import { membersPage } from './workspace_members';
+import { drawPinCards, pinsPage } from './workspace_pins';
+
+type Page = 'session' | 'members' | 'pins';
+const PAGES: Array<[Page, string]> = [['session', 'Sesión'], ['members', 'Miembros'], ['pins', 'Señales']];
+let page: Page = 'session';
 
 let editor: Session | null = null;
 let host: HostSession | null = null;
@@ -25,6 +32,14 @@ function random32(): number {
   return crypto.getRandomValues(new Uint32Array(1))[0];
 }
 
+function savedMember(pid: string): string | null {
+  try {
+    return sessionStorage.getItem(`vw:me:${pid}`);
+  } catch {
+    return null;
+  }
+}
+
 function hostSession(): HostSession {
   if (host) return host;
   host = new HostSession({
@@ -32,13 +47,7 @@ function hostSession(): HostSession {
     clock: realClock,
     random32,
     doc: () => editor?.doc ?? null,
-    savedMember: (pid) => {
-      try {
-        return sessionStorage.getItem(`vw:me:${pid}`);
-      } catch {
-        return null;
-      }
-    },
+    savedMember,
     applied: () => {
       const s = editor;
       if (!s) return;
@@ -54,7 +63,10 @@ function hostSession(): HostSession {
     ver: typeof window.VVER === 'string' ? window.VVER : '',
     build: typeof window.VBUILD === 'string' ? window.VBUILD : '',
     notice: (t) => toast(t),
-    update: () => render(),
+    update: () => {
+      render();
+      if (host) drawPinCards(host, editor);
+    },
   });
   window.vHost = host;
   return host;
@@ -74,6 +86,54 @@ const roleOptions = (guestIsMobile: boolean) =>
 function render(): void {
   if (!body || !body.isConnected) return;
   const s = hostSession();
+  const strip = h('div', { class: 'ws-pages', role: 'tablist' }, ...PAGES.map(([key, label]) => {
+    const n = key === 'pins' ? s.pins.list().length : key === 'members' ? editor?.doc.ws?.members.length ?? 0 : 0;
+    return h('button', { type: 'button', role: 'tab', 'aria-selected': String(page === key), class: page === key ? 'on' : '', on: { click: () => { page = key; render(); } } },
+      n ? `${label} (${n})` : label);
+  }));
+  const kept = keepState(body);
+  clear(body, strip, h('div', { class: 'ws-page', id: `ws-page-${page}` }, ...pageContent(s)));
+  kept();
+}
+
+/**
+ * Redraws come with every presence or latency change: what the user was typing or choosing, the
+ * open member details and the focus survive them.
+ */
+function keepState(root: HTMLElement): () => void {
+  const values = new Map<string, string>();
+  for (const el of root.querySelectorAll<HTMLInputElement | HTMLSelectElement>('input[id]:not([type=checkbox]), select[id]')) values.set(el.id, el.value);
+  const open = new Set([...root.querySelectorAll<HTMLElement>('[data-member] details[open]')].map((d) => d.closest<HTMLElement>('[data-member]')!.dataset.member));
+  const focused = document.activeElement instanceof HTMLElement && root.contains(document.activeElement) ? document.activeElement.id : '';
+  return () => {
+    for (const [id, v] of values) {
+      const el = root.querySelector<HTMLInputElement | HTMLSelectElement>(`#${CSS.escape(id)}`);
+      if (el && [...(el instanceof HTMLSelectElement ? el.options : [{ value: v }])].some((o) => o.value === v)) el.value = v;
+    }
+    for (const d of root.querySelectorAll<HTMLElement>('[data-member]')) if (open.has(d.dataset.member)) d.querySelector('details')?.setAttribute('open', '');
+    if (focused) document.getElementById(focused)?.focus();
+  };
+}
+
+function pageContent(s: HostSession): Node[] {
+  if (page === 'members') {
+    if (!editor) return [h('p', {}, 'Abre un proyecto primero')];
+    const doc = editor.doc;
+    ensureWorkspace(doc, random32);
+    return membersPage({
+      doc, actor: currentMember(doc, savedMember(doc.pid)), host: s, random32,
+      saved: () => editor?.changed(), rerender: render,
+    });
+  }
+  if (page === 'pins') {
+    if (!editor) return [h('p', {}, 'Abre un proyecto primero')];
+    if (!s.hosting) return [h('p', { class: 'dim' }, 'Las señales se envían durante una sesión en vivo: ábrela en «Sesión».')];
+    return pinsPage(s, editor, render);
+  }
+  return sessionPage(s);
+}
+
+function sessionPage(s: HostSession): Node[] {
   if (!s.hosting) {
     const saved = storageGet(RELAY_URL_KEY);
     const relay = h('input', { id: 'ws-relay', value: chooseRelayAddress(null, saved, () => storageRemove(RELAY_URL_KEY)), size: 34 });
@@ -87,12 +147,12 @@ function render(): void {
       storageSet(RELAY_URL_KEY, result);
       render();
     };
-    clear(body,
+    return [
       h('p', {}, 'Abre una sesión en vivo: tu equipo entra desde VORAN Mobile con la clave de 6 cifras.'),
       h('label', {}, 'Relay ', relay),
       h('div', { class: 'ws-row' }, h('button', { type: 'button', class: 'primary', id: 'ws-start', on: { click: start } }, 'Abrir sesión')),
-      error);
-    return;
+      error,
+    ];
   }
   const pending = s.pending.map((g) => {
     const role = h('select', { 'aria-label': `Rol de ${g.name}` }, ...roleOptions(g.dev === 'mobile'));
@@ -109,7 +169,7 @@ function render(): void {
     h('b', {}, g.member!.name), ` · ${roleNames(rolesOf(g.member))} · ${g.lat} ms `,
     h('button', { type: 'button', on: { click: () => s.kick(g.id) } }, 'Expulsar')));
   const me = editor ? currentMember(editor.doc, null) : undefined;
-  clear(body,
+  return [
     h('p', { class: 'ws-status', id: 'ws-status' }, s.status),
     h('p', {}, 'Clave de la sesión: ', h('strong', { class: 'ws-key', id: 'ws-key' }, s.key)),
     h('p', { class: 'dim' }, `Host: ${me?.name ?? 'Host'}`),
@@ -119,7 +179,8 @@ function render(): void {
     members.length ? h('ul', { id: 'ws-members' }, ...members) : h('p', { class: 'dim' }, 'Nadie conectado todavía.'),
     h('div', { class: 'ws-row' },
       h('button', { type: 'button', on: { click: () => s.newKey() } }, 'Nueva clave'),
-      h('button', { type: 'button', class: 'danger', id: 'ws-stop', on: { click: () => { s.stop(); render(); } } }, 'Detener')));
+      h('button', { type: 'button', class: 'danger', id: 'ws-stop', on: { click: () => { s.stop(); render(); } } }, 'Detener')),
+  ];
 }
 
 /** "👥 Workspace" in the top bar. */
