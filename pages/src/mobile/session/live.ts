@@ -15,9 +15,7 @@ import { viewPin } from './pin_view';
 import { RoomSession, SAVED_ROOM_KEY, VIEW_ONLY, deviceOs, type SavedRoom } from './room_session';
 import { storageGetJson, storageRemove, storageSet } from '../../common/storage';
 import { gunzipSync } from 'fflate';
-
-/** A reservation holds for 12 hours. */
-const RESERVATION_MS = 12 * 3600_000;
+import { reserve } from '../../common/workspace/claims';
 
 /** What the overlays need of a session or a room. */
 interface Live {
@@ -159,16 +157,22 @@ function drawOverlay(app: App, s: Live): void {
           if (doc) void download(exportName(doc.name, inEmbeddingHost()), exportText(doc), 'application/json').then((t) => toast(t));
         }, 'btn'),
         button('Conectar de nuevo', () => {
-          s.phase = 'idle';
+          leaveEndView(s);
           void app.close().then(() => app.show('sync'));
         }, 'btn primary'),
         button('Volver al inicio', () => {
-          s.phase = 'idle';
+          leaveEndView(s);
           void app.close();
         }, 'btn ghost')),
     ];
   }
   if (content) document.body.append(h('div', { id: 'vm-live-overlay', class: 'vm-live-overlay', role: 'dialog' }, h('div', { class: 'vm-live-card' }, ...content)));
+}
+
+/** The end view's way out: the session is over for good and its view goes away with it. */
+function leaveEndView(s: Live): void {
+  s.phase = 'idle';
+  document.getElementById('vm-live-overlay')?.remove();
 }
 
 let pinTimer = 0;
@@ -249,16 +253,10 @@ export function claimMenu(app: App, menuId: unknown): void {
   const doc = app.doc;
   const me = session?.phase === 'open' ? session.grant?.member : room?.phase === 'open' ? { id: room.memberId, name: room.name } : null;
   if (!doc || !me) return;
-  const claims = Array.isArray(doc.claims) ? (doc.claims as Array<Record<string, unknown>>) : [];
-  const others = claims.filter((c) => c && (c.by !== me.id || c.mn === undefined));
-  if (menuId === null || menuId === undefined) {
-    doc.claims = others;
-    return;
-  }
-  const mn = menuId as number | string;
-  const held = claims.find((c) => c && c.by !== me.id && c.mn !== undefined && String(c.mn) === String(mn) && Date.now() - Number(c.t) < RESERVATION_MS);
-  if (held) toast(`Ese menú está reservado por ${String(held.name ?? 'otro miembro')}`, 4000);
-  doc.claims = [...others, { mn, by: me.id, name: me.name, t: Date.now() }];
+  const what = menuId === null || menuId === undefined ? null : { mn: menuId as number | string };
+  const { claims, heldBy } = reserve(doc.claims, me, 'menu', what, Date.now());
+  if (heldBy) toast(`Ese menú está reservado por ${heldBy.name || 'otro miembro'}`, 4000);
+  doc.claims = claims;
 }
 
 /** "Señalar" on an object while online: a pin for everybody. */

@@ -102,8 +102,9 @@ function sessionCard(app: App): Node {
 }
 
 function roomStatus(app: App, r: RoomSession): Node {
-  if (r.phase === 'idle') return h('div', {});
-  const bad = r.phase === 'error' || r.phase === 'ended';
+  // A failed entry shows in the card's error line; the same sentence twice would only shout.
+  if (r.phase === 'idle' || r.phase === 'error') return h('div', {});
+  const bad = r.phase === 'ended';
   const lines: Node[] = [h('p', { class: bad ? 'vm-err' : 'dim', id: 'room-status', role: 'status' }, r.status + (r.phase === 'loading' ? ` · ${r.progress} %` : ''))];
   if (r.phase === 'open') {
     lines.push(
