@@ -15,6 +15,8 @@ import { viewPin } from './pin_view';
 import { RoomSession, SAVED_ROOM_KEY, VIEW_ONLY, deviceOs, type SavedRoom } from './room_session';
 import { storageGetJson, storageRemove, storageSet } from '../../common/storage';
 import { gunzipSync } from 'fflate';
+import type { StreamPlayGuest } from './stream_play';
+import { draw as drawStream, makeStreamPlay } from './stream_view';
 import { reserve } from '../../common/workspace/claims';
 
 /** What the overlays need of a session or a room. */
@@ -29,6 +31,7 @@ interface Live {
 
 let session: GuestSession | null = null;
 let room: RoomSession | null = null;
+let stream: StreamPlayGuest | null = null;
 const listeners = new Set<() => void>();
 
 /** Redraws of the Sync screen while it is shown. */
@@ -42,6 +45,7 @@ declare global {
     /** Test aids: the live session and the room. */
     vLive?: GuestSession;
     vRoom?: RoomSession;
+    vStream?: StreamPlayGuest;
   }
 }
 
@@ -62,9 +66,12 @@ export function liveSession(app: App): GuestSession {
     update: () => refresh(app),
     visible: () => document.visibilityState === 'visible',
     translate: (err, context) => translateError(err, context).t,
+    stream: (m) => stream?.receive(m),
   });
   session = s;
   window.vLive = s;
+  stream = makeStreamPlay((m) => s.sendStream(m));
+  window.vStream = stream;
   document.addEventListener('visibilitychange', () => {
     if (document.visibilityState === 'visible') s.woke();
   });
@@ -91,6 +98,10 @@ function redrawAfter(app: App, redraw: boolean, anims: Map<string, string>): voi
 
 function refresh(app: App): void {
   for (const fn of listeners) fn();
+  if (stream && session?.phase !== 'open' && (stream.invited || stream.watching)) {
+    stream.reset();
+    drawStream(stream);
+  }
   const active = [room, session].find((x) => x && (x.overlaySince !== null || x.phase === 'ended' || x.phase === 'open')) ?? session ?? room;
   if (!active) return;
   drawOverlay(app, active);
