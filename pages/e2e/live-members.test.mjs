@@ -100,6 +100,7 @@ test('the Engine manages a phone\'s roles and both sides exchange pins', async (
   const edCard = ed.locator('.ed-pin', { hasText: `Ana señaló «${objName}»` });
   await edCard.waitFor({ timeout: 10_000 });
   assert.match(await edCard.textContent(), /¿Este color\?/);
+  await keepShot('engine-pin-card.png', ed);
   await edCard.getByRole('button', { name: 'Ver' }).click();
   const selected = await ed.evaluate(() => {
     const s = window.vEd.session;

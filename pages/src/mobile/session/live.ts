@@ -17,9 +17,7 @@ import { RoomSession, SAVED_ROOM_KEY, VIEW_ONLY, deviceOs, type SavedRoom } from
 import type { Applied } from '../../common/workspace/sync';
 import { storageGetJson, storageRemove, storageSet } from '../../common/storage';
 import { gunzipSync } from 'fflate';
-
-/** A reservation holds for 12 hours. */
-const RESERVATION_MS = 12 * 3600_000;
+import { reserve } from '../../common/workspace/claims';
 
 /** What the overlays need of a session or a room. */
 interface Live {
@@ -261,16 +259,10 @@ export function claimMenu(app: App, menuId: unknown): void {
   const doc = app.doc;
   const me = session?.phase === 'open' ? session.grant?.member : room?.phase === 'open' ? { id: room.memberId, name: room.name } : null;
   if (!doc || !me) return;
-  const claims = Array.isArray(doc.claims) ? (doc.claims as Array<Record<string, unknown>>) : [];
-  const others = claims.filter((c) => c && (c.by !== me.id || c.mn === undefined));
-  if (menuId === null || menuId === undefined) {
-    doc.claims = others;
-    return;
-  }
-  const mn = menuId as number | string;
-  const held = claims.find((c) => c && c.by !== me.id && c.mn !== undefined && String(c.mn) === String(mn) && Date.now() - Number(c.t) < RESERVATION_MS);
-  if (held) toast(`Ese menú está reservado por ${String(held.name ?? 'otro miembro')}`, 4000);
-  doc.claims = [...others, { mn, by: me.id, name: me.name, t: Date.now() }];
+  const what = menuId === null || menuId === undefined ? null : { mn: menuId as number | string };
+  const { claims, heldBy } = reserve(doc.claims, me, 'menu', what, Date.now());
+  if (heldBy) toast(`Ese menú está reservado por ${heldBy.name || 'otro miembro'}`, 4000);
+  doc.claims = claims;
 }
 
 /** "Señalar" on an object while online: a pin for everybody. */

@@ -31,8 +31,13 @@ const context = (p: MembersPage): AdminContext => ({ doc: p.doc, actor: p.actor,
 
 /** Shows a refusal, or saves and redraws after a change that went through. */
 function outcome(p: MembersPage, error: HTMLElement, refusal: string | null): void {
-  error.textContent = refusal ?? '';
-  if (refusal) return toast(refusal);
+  if (refusal) {
+    toast(refusal);
+    p.rerender(); // the check boxes go back to what the member really has
+    document.getElementById('ws-members-error')!.textContent = refusal;
+    return;
+  }
+  error.textContent = '';
   p.saved();
   p.host.membersChanged();
   p.rerender();
@@ -98,11 +103,13 @@ function addBlock(p: MembersPage, error: HTMLElement): HTMLElement {
     .map(([k, r]) => h('option', { value: k, selected: k === 'designer' }, r.name)));
   const add = () => {
     const made = addMember(context(p), name.value, [role.value]);
+    if (typeof made !== 'string') name.value = '';
     outcome(p, error, typeof made === 'string' ? made : null);
   };
   const inviteOne = async () => {
     const made = await invite(context(p), name.value, sha256Hex, role.value);
     if (typeof made === 'string') return outcome(p, error, made);
+    name.value = '';
     outcome(p, error, null);
     await dialog('Invitación creada', h('div', {},
       h('p', {}, `Contraseña de un solo uso para «${made.member.name}»:`),
@@ -122,7 +129,7 @@ function invitationsBlock(p: MembersPage): HTMLElement | null {
   return h('div', {},
     h('h3', {}, 'Invitaciones'),
     h('ul', { class: 'ws-invites' }, ...invites.map((i) => h('li', {},
-      h('b', {}, nameOf(i.member)), ` · ${new Date(i.created).toLocaleString()} · ${i.state === 'open' ? 'pendiente' : i.state}`))));
+      h('b', {}, nameOf(i.member)), ` · ${new Date(i.created).toLocaleString('es')} · ${i.state === 'open' ? 'pendiente' : i.state}`))));
 }
 
 /** The members page; `online` holds the member ids of the connected guests. */

@@ -3,6 +3,7 @@
 // manage the members ("Miembros") and the pins ("Señales").
 
 import { storageGet, storageRemove, storageSet } from '../../../common/storage';
+import { reserve } from '../../../common/workspace/claims';
 import { RELAY_URL_KEY, chooseRelayAddress } from '../../../common/workspace/relay_address';
 import { realClock, type SocketLike } from '../../../common/workspace/socket';
 import { HostSession, ROLES, currentMember, ensureWorkspace, rolesOf, roleNames } from '../../host';
@@ -181,6 +182,23 @@ function sessionPage(s: HostSession): Node[] {
       h('button', { type: 'button', on: { click: () => s.newKey() } }, 'Nueva clave'),
       h('button', { type: 'button', class: 'danger', id: 'ws-stop', on: { click: () => { s.stop(); render(); } } }, 'Detener')),
   ];
+}
+
+/**
+ * The host user opened the condition/action dialog on an event (`path` from the top-level
+ * event) or closed it (null): while hosting, that top-level event is reserved for the host's
+ * member, so guests' changes to it are refused meanwhile. An event a guest holds is said.
+ */
+export function reserveEvent(sheetId: number, path: number[] | null): void {
+  if (!host?.hosting || !editor) return;
+  const doc = editor.doc;
+  const me = currentMember(doc, savedMember(doc.pid));
+  if (!me) return;
+  const ev = path ? doc.sheets.find((x) => x.id === sheetId)?.events[path[0]] : undefined;
+  const what = ev && typeof ev.id === 'string' && ev.id ? { sh: sheetId, ev: ev.id } : null;
+  const { claims, heldBy } = reserve(doc.claims, { id: me.id, name: me.name }, 'event', what, Date.now());
+  if (heldBy) toast(`Ese evento lo está editando ${heldBy.name}: sus cambios y los tuyos pueden pisarse`);
+  doc.claims = claims;
 }
 
 /** "👥 Workspace" in the top bar. */
