@@ -8,3 +8,6 @@ export { writeJournal } from './journal';
 export { addMember, removeMember, setMemberRoles, setPermission, createGroup, invite, passwordMatches, LAST_OWNER, PERMISSION_NAMES, type AdminContext, type Invitation } from './member_admin';
 export { memberRows, type MemberRow, type PermissionCell } from './member_rows';
 export { HostPins, PIN_NOBODY, PIN_EMPTY, hostPinTargets, type PinTarget } from './host_pins';
+export { type GuestLink, type DirectAnswer, type DirectAnswerer } from './guest_link';
+export { StreamPlayHost, type ViewerPeer, type ViewerPeerFactory } from './stream_play';
+export { NO_DIRECT } from './host_session';

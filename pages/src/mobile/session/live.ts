@@ -17,6 +17,8 @@ import { RoomSession, SAVED_ROOM_KEY, VIEW_ONLY, deviceOs, type SavedRoom } from
 import type { Applied } from '../../common/workspace/sync';
 import { storageGetJson, storageRemove, storageSet } from '../../common/storage';
 import { gunzipSync } from 'fflate';
+import type { StreamPlayGuest } from './stream_play';
+import { draw as drawStream, makeStreamPlay } from './stream_view';
 import { reserve } from '../../common/workspace/claims';
 
 /** What the overlays need of a session or a room. */
@@ -30,6 +32,7 @@ interface Live {
 
 let session: GuestSession | null = null;
 let room: RoomSession | null = null;
+let stream: StreamPlayGuest | null = null;
 const listeners = new Set<() => void>();
 
 /** Redraws of the Sync screen while it is shown. */
@@ -43,6 +46,7 @@ declare global {
     /** Test aids: the live session and the room. */
     vLive?: GuestSession;
     vRoom?: RoomSession;
+    vStream?: StreamPlayGuest;
   }
 }
 
@@ -79,9 +83,12 @@ export function liveSession(app: App): GuestSession {
     ver: typeof window.VVER === 'string' ? window.VVER : '',
     build: typeof window.VBUILD === 'string' ? window.VBUILD : '',
     visible: () => document.visibilityState === 'visible',
+    stream: (m) => stream?.receive(m),
   });
   session = s;
   window.vLive = s;
+  stream = makeStreamPlay((m) => s.sendStream(m));
+  window.vStream = stream;
   onWake(() => s.woke(), false);
   return s;
 }
@@ -105,6 +112,10 @@ function redrawAfter(app: App, redraw: boolean, anims: Map<string, string>): voi
 
 function refresh(app: App): void {
   for (const fn of listeners) fn();
+  if (stream && session?.phase !== 'open' && (stream.invited || stream.watching)) {
+    stream.reset();
+    drawStream(stream);
+  }
   const active = [room, session].find((x) => x && (x.overlay.shown || x.phase === 'ended' || x.phase === 'open')) ?? session ?? room;
   if (!active) return;
   drawOverlay(app, active);

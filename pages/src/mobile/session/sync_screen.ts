@@ -11,6 +11,7 @@ import { DEFAULT_NAME } from '../store/settings';
 import type { GuestSession, Phase } from './guest_session';
 import { liveSession, onLiveUpdate, roomSession, savedRoom } from './live';
 import { ROLE_LABELS, type RoomSession } from './room_session';
+import { directCard } from './direct_card';
 
 export const RELAY_KEY = RELAY_URL_KEY;
 
@@ -98,6 +99,7 @@ function sessionCard(app: App): Node {
     h('p', {}, 'El programador abre una sesión en VORAN ENGINE y te da su clave de 6 cifras.'),
     h('label', { class: 'vm-field' }, h('span', {}, 'Clave de la sesión'), key),
     h('div', { class: 'vm-row' }, button('Conectar', connect, 'btn primary')),
+    directCard(app, key),
     error, live);
 }
 

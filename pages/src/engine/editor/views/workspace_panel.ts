@@ -11,6 +11,8 @@ import type { Session } from '../model/session';
 import { dialog } from './dialog';
 import { clear, h } from './dom';
 import { toast } from './status';
+import { answerDirect, directCard, drawBadge, iceDialog, resetDirectCard, stopStreamPlay, streamCard } from './workspace_direct';
+import { rtcAvailable } from '../../../common/workspace/rtc';
 import { membersPage } from './workspace_members';
 import { drawPinCards, pinsPage } from './workspace_pins';
 
@@ -66,8 +68,12 @@ function hostSession(): HostSession {
     notice: (t) => toast(t),
     update: () => {
       render();
-      if (host) drawPinCards(host, editor);
+      if (host) {
+        drawPinCards(host, editor);
+        drawBadge(host);
+      }
     },
+    direct: rtcAvailable() ? answerDirect : undefined,
   });
   window.vHost = host;
   return host;
@@ -75,7 +81,7 @@ function hostSession(): HostSession {
 
 /** The editor opened a project (or closed it, with null): a session of another project stops. */
 export function attachWorkspace(session: Session | null): void {
-  if (host?.hosting && session?.doc.pid !== editor?.doc.pid) host.stop();
+  if (host?.hosting && session?.doc.pid !== editor?.doc.pid) stopHosting(host);
   editor = session;
 }
 
@@ -83,6 +89,14 @@ const roleOptions = (guestIsMobile: boolean) =>
   Object.entries(ROLES)
     .filter(([k]) => k !== 'owner' && (!guestIsMobile || k === 'designer'))
     .map(([k, r]) => h('option', { value: k, selected: k === 'designer' }, r.name));
+
+function stopHosting(s: HostSession): void {
+  stopStreamPlay(s);
+  s.stop();
+  resetDirectCard();
+}
+
+const iceButton = () => h('button', { type: 'button', id: 'ws-ice', on: { click: () => iceDialog() } }, 'Conexión entre equipos');
 
 function render(): void {
   if (!body || !body.isConnected) return;
@@ -151,7 +165,7 @@ function sessionPage(s: HostSession): Node[] {
     return [
       h('p', {}, 'Abre una sesión en vivo: tu equipo entra desde VORAN Mobile con la clave de 6 cifras.'),
       h('label', {}, 'Relay ', relay),
-      h('div', { class: 'ws-row' }, h('button', { type: 'button', class: 'primary', id: 'ws-start', on: { click: start } }, 'Abrir sesión')),
+      h('div', { class: 'ws-row' }, h('button', { type: 'button', class: 'primary', id: 'ws-start', on: { click: start } }, 'Abrir sesión'), iceButton()),
       error,
     ];
   }
@@ -178,9 +192,12 @@ function sessionPage(s: HostSession): Node[] {
     pending.length ? h('ul', { id: 'ws-pending' }, ...pending) : h('p', { class: 'dim' }, 'Nadie espera.'),
     h('h3', {}, 'Conectados'),
     members.length ? h('ul', { id: 'ws-members' }, ...members) : h('p', { class: 'dim' }, 'Nadie conectado todavía.'),
+    streamCard(s),
+    directCard(s),
     h('div', { class: 'ws-row' },
       h('button', { type: 'button', on: { click: () => s.newKey() } }, 'Nueva clave'),
-      h('button', { type: 'button', class: 'danger', id: 'ws-stop', on: { click: () => { s.stop(); render(); } } }, 'Detener')),
+      iceButton(),
+      h('button', { type: 'button', class: 'danger', id: 'ws-stop', on: { click: () => { stopHosting(s); render(); } } }, 'Detener')),
   ];
 }
 
