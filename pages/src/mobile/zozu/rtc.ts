@@ -1,12 +1,9 @@
 // The browser side of a direct connection: ICE servers from the settings, offers and answers as
 // "VWC1." codes, and the data channel "wb" as a text channel for the board room.
 
-import { storageGetJson } from '../../common/storage';
 import { decodeCode, encodeCode } from '../../common/workspace/connection_code';
+import { iceServers } from '../../common/workspace/rtc';
 import type { RawChannel } from './board_room';
-
-export const ICE_KEY = 'vw:ice';
-export const DEFAULT_ICE: RTCIceServer[] = [{ urls: 'stun:stun.l.google.com:19302' }, { urls: 'stun:stun.cloudflare.com:3478' }];
 
 export const OWN_CODE = 'Ese es tu propio código. Pega la respuesta que te mandó el Host';
 export const NOT_AN_ANSWER = 'Eso no es la respuesta de un Host';
@@ -15,11 +12,6 @@ export const ALREADY_APPLIED = 'Esa respuesta ya estaba aplicada: espera unos se
 export const IS_ANSWER = 'Eso es una respuesta. Pega el código que generó tu invitado (empieza con VWC1.)';
 export const NOT_A_GUEST = 'Ese código no es de un invitado';
 export const WORKSPACE_OFFER = 'Ese código es para VORAN Workspace. Tu invitado debe entrar a ZozuRivoz → «Unirse a una pizarra».';
-
-export function iceServers(): RTCIceServer[] {
-  const saved = storageGetJson(ICE_KEY);
-  return Array.isArray(saved) && saved.length ? (saved as RTCIceServer[]) : DEFAULT_ICE;
-}
 
 /** Waits for ICE candidate gathering, at most 5 s. */
 function gathered(pc: RTCPeerConnection): Promise<void> {
@@ -57,7 +49,7 @@ export function channelOf(dc: RTCDataChannel, pc: RTCPeerConnection): RawChannel
 
 /** The guest's side: an offer code now, the Host's answer later. */
 export class GuestOffer {
-  readonly pc = new RTCPeerConnection({ iceServers: iceServers() });
+  readonly pc = new RTCPeerConnection({ iceServers: iceServers() as RTCIceServer[] });
   readonly dc = this.pc.createDataChannel('wb');
   code = '';
   private applied = false;
@@ -90,7 +82,7 @@ export async function answerGuest(text: string): Promise<{ error: string } | { c
   if (d.code.t === 'a') return { error: IS_ANSWER };
   if (d.code.t !== 'o' || typeof d.code.sdp !== 'string') return { error: NOT_A_GUEST };
   if (d.code.app !== 'wb') return { error: WORKSPACE_OFFER };
-  const pc = new RTCPeerConnection({ iceServers: iceServers() });
+  const pc = new RTCPeerConnection({ iceServers: iceServers() as RTCIceServer[] });
   const channel = new Promise<RTCDataChannel>((resolve) => {
     pc.ondatachannel = (e) => {
       const dc = e.channel;
