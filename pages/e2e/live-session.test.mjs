@@ -82,7 +82,8 @@ test('a guest the Engine turns away sees why, and the Engine no longer lists it'
   assert.equal(await phone.page.locator('#sync-status').getAttribute('class'), 'vm-err');
   await guest.waitFor({ state: 'detached' });
   assert.equal(await engine.page.locator('.ws-member').count(), 0);
-  await phone.page.locator('#sync-status').scrollIntoViewIfNeeded();
+  // The live view redraws whenever the session changes: scroll by id rather than hold an element.
+  await phone.page.evaluate(() => document.getElementById('sync-status').scrollIntoView({ block: 'center' }));
   await keepShot('phone-denied.png', phone.page);
   assert.deepEqual([...engine.errors, ...phone.errors], []);
 });
