@@ -70,12 +70,15 @@ function timeNative(file, work) {
 async function timeBrowser(pkg, sha) {
   const bundle = await build({
     stdin: {
-      contents: `import { verifyPackage } from './src/launcher/update/package';
+      contents: `import { verifyPackage, sha256Hex, extractEntry } from './src/launcher/update/package';
+        const timed = async (work) => { const t0 = performance.now(); await work(); return performance.now() - t0; };
         window.benchVerify = async (expect) => {
           const bytes = new Uint8Array(await (await fetch('/pkg')).arrayBuffer());
-          const t0 = performance.now();
-          const entry = await verifyPackage(bytes, expect);
-          return { ms: performance.now() - t0, entry: entry.length };
+          // The two halves alone first, then the whole check that runs them side by side.
+          const digest = await timed(() => sha256Hex(bytes));
+          const extract = await timed(() => extractEntry(bytes, expect.productId));
+          const ms = await timed(() => verifyPackage(bytes, expect));
+          return { ms, digest, extract };
         };`,
       resolveDir: pagesDir, loader: 'ts',
     },
@@ -92,12 +95,10 @@ async function timeBrowser(pkg, sha) {
     const page = await browser.newPage();
     await page.goto(`http://127.0.0.1:${server.address().port}/`);
     const expect = { productId: 'engine', version: '9.9.9', size: pkg.length, sha256: sha };
-    const times = [];
-    for (let i = 0; i < RUNS; i++) {
-      const r = await page.evaluate((e) => window.benchVerify(e), expect);
-      times.push(r.ms);
-    }
-    return median(times);
+    const runs = [];
+    for (let i = 0; i < RUNS; i++) runs.push(await page.evaluate((e) => window.benchVerify(e), expect));
+    const of = (key) => median(runs.map((r) => r[key]));
+    return { ms: of('ms'), digest: of('digest'), extract: of('extract') };
   } finally {
     await browser.close();
     server.close();
@@ -115,8 +116,9 @@ try {
   const native = timeNative(file, work);
   const page = await timeBrowser(pkg, sha);
   console.log(`native  sha256sum + gzip -dc | tar -x : ${native.toFixed(0)} ms`);
-  console.log(`page    verify + extract (Chromium)    : ${page.toFixed(0)} ms`);
-  console.log(`ratio   page / native                  : ${(page / native).toFixed(2)}`);
+  console.log(`page    verify + extract (Chromium)    : ${page.ms.toFixed(0)} ms`);
+  console.log(`  of which alone: SHA-256 ${page.digest.toFixed(0)} ms, gunzip + tar walk ${page.extract.toFixed(0)} ms`);
+  console.log(`ratio   page / native                  : ${(page.ms / native).toFixed(2)}`);
 } finally {
   await rm(work, { recursive: true, force: true });
 }

@@ -141,5 +141,40 @@ TEST(OsFiles, AnAbandonedReplacementLeavesTheTargetAndNoTemporary) {
   EXPECT_FALSE(fs::exists(dir / "state.json.tmp"));
 }
 
+// Descriptors of this process that still point at a file removed from `folder`.
+int descriptors_on_removed_files(const fs::path& folder) {
+  int count = 0;
+  for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    const std::string where = fs::read_symlink(entry.path(), error).native();
+    if (!error && where.starts_with(folder.native()) && where.ends_with(" (deleted)")) ++count;
+  }
+  return count;
+}
+
+TEST(OsFiles, ALargeReplacementKeepsEveryByteAndLetsGoOfTheOldFile) {
+  ScratchFolder dir;
+  const auto target = dir / "juego.vrn";
+  write_text_file(target, std::string(6 << 20, 'v'));
+  // Pieces of uneven sizes past several writeback steps, each byte telling where it belongs.
+  std::string expected;
+  for (std::size_t i = 0; expected.size() < (21u << 20) + 123; ++i) expected.push_back(static_cast<char>('a' + i % 23));
+  {
+    auto file = os::AtomicFile::create(target, dir / "juego.vrn.tmp1");
+    ASSERT_TRUE(file);
+    for (std::size_t at = 0, piece = 1; at < expected.size(); at += piece, piece = piece * 3 % 1'000'003 + 4096) {
+      ASSERT_TRUE(file->append(std::string_view(expected).substr(at, piece)));
+    }
+    ASSERT_TRUE(file->commit());
+  }
+  EXPECT_EQ(read_text_file(target), expected);
+  EXPECT_FALSE(fs::exists(dir / "juego.vrn.tmp1"));
+  // The replaced file is closed after the commit, on another thread: wait for it, not for ever.
+  for (int i = 0; i < 500 && descriptors_on_removed_files(dir.path()) != 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(descriptors_on_removed_files(dir.path()), 0);
+}
+
 }  // namespace
 }  // namespace voran

@@ -1,199 +1,239 @@
-// A live session through a real voran-relay: the Engine hosts, VORAN Mobile on a phone joins with
-// the key, downloads the project, is validated, draws a frame that reaches the Engine, and the
-// Engine's change reaches the phone. One browser for the file.
+// Live collaboration through a real voran-relay: an Engine hosts and VORAN Mobile on a phone joins
+// with the key (validated, denied, refused an edit, cut off by a relay that restarts), and phones
+// in a room made with `voran-relay rooms` (edits both ways, recovery after a restart, a view-only
+// role, a deleted room). One browser for the file.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import http from 'node:http';
-import { mkdir, readFile, writeFile } from 'node:fs/promises';
+import { writeFile } from 'node:fs/promises';
 import path from 'node:path';
-import { buildDir, launchBrowser, pagesDir } from './support/browser.mjs';
+import { keepShot, launchBrowser } from './support/browser.mjs';
 import { startRelay } from './support/relay.mjs';
+import {
+  drawOn, engineFrames, engineHosting, framesChange, noticeShown, phoneFrames, phoneInRoom, phoneJoining, servePages, validate,
+} from './support/live-pages.mjs';
 
 let browser;
 let relay;
-let server;
-let base;
-const shots = path.join(buildDir(), 'live-shots');
+let pages;
 
 before(async () => {
-  const pages = {
-    '/engine': await readFile(path.join(pagesDir(), 'Voran_Engine.html')),
-    '/mobile': await readFile(path.join(pagesDir(), 'Voran_Mobile.html')),
-  };
-  server = http.createServer((req, res) => {
-    const body = pages[req.url];
-    if (!body) return res.writeHead(404).end();
-    res.writeHead(200, { 'content-type': 'text/html; charset=utf-8' }).end(body);
-  });
-  await new Promise((r) => server.listen(0, '127.0.0.1', r));
-  base = `http://127.0.0.1:${server.address().port}`;
+  pages = await servePages();
   relay = await startRelay();
   browser = await launchBrowser();
-  await mkdir(shots, { recursive: true });
 });
 after(async () => {
   await browser?.close();
   await relay?.stop();
-  server?.close();
+  pages?.close();
 });
 
-const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
+const host = (t, r = relay) => engineHosting(t, browser, pages.base, r.url);
+const join = (t, key, name = 'Ana', r = relay) => phoneJoining(t, browser, pages.base, r.url, key, name);
+const enter = (t, code, name, r = relay) => phoneInRoom(t, browser, pages.base, r.url, code, name);
+const statusIs = (page, id, text) => page.waitForFunction(([id, text]) => document.getElementById(id)?.textContent === text, [id, text]);
+const overlayTitle = (page, text, timeout = 10_000) =>
+  page.waitForFunction((text) => document.querySelector('#vm-live-overlay h2')?.textContent === text, text, { timeout });
 
-async function engineHosting(t) {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
-  t.after(() => context.close());
-  const page = await context.newPage();
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(e.message));
-  await page.goto(`${base}/engine`);
-  await page.getByRole('button', { name: 'Plantillas y ejemplos' }).click();
-  await page.getByRole('button', { name: /Juego inicial/ }).click();
-  await page.locator('#btn-workspace').click();
-  await page.locator('#ws-relay').fill(relay.url);
-  await page.locator('#ws-start').click();
-  await page.waitForFunction(() => /^Relay conectado · sala \d{6}$/.test(document.getElementById('ws-status')?.textContent ?? ''));
-  const key = await page.locator('#ws-key').textContent();
-  return { page, key, errors };
-}
-
-async function phoneJoining(t, key, name = 'Ana') {
-  const context = await browser.newContext(PHONE);
-  t.after(() => context.close());
-  const page = await context.newPage();
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(e.message));
-  await page.goto(`${base}/mobile`);
-  await page.waitForSelector('.vm-home');
-  await page.getByRole('button', { name: /Sync con el Host/ }).click();
-  await page.locator('#sync-name').fill(name);
-  await page.locator('#sync-name').dispatchEvent('change');
-  await page.locator('#sync-relay').fill(relay.url);
-  await page.locator('#sync-key').fill(`${key.slice(0, 3)} ${key.slice(3)}`);
-  await page.getByRole('button', { name: 'Conectar' }).click();
-  return { page, errors };
-}
-
-/** Touch strokes through the DevTools protocol, each event 20 ms after the previous one. */
-async function fingers(page) {
-  const cdp = await page.context().newCDPSession(page);
-  let clock = Date.now() / 1000;
-  const send = (type, points) => {
-    clock += 0.02;
-    return cdp.send('Input.dispatchTouchEvent', { type, timestamp: clock, touchPoints: points.map(([x, y], id) => ({ x, y, id })) });
-  };
-  return {
-    async stroke(points) {
-      await send('touchStart', [points[0]]);
-      for (const p of points.slice(1)) await send('touchMove', [p]);
-      await send('touchEnd', []);
-    },
-  };
-}
-
-async function pixelAt(page, x, y) {
-  return page.evaluate(([x, y]) => {
-    const canvas = document.querySelector('.sp-canvas');
-    const r = canvas.getBoundingClientRect();
-    const m = window.vSprite();
-    const zoom = Math.max(1, Math.floor(Math.min(r.width / m.w, r.height / m.h) * 0.85));
-    return [r.left + r.width / 2 + (x + 0.5 - m.w / 2) * zoom, r.top + r.height / 2 + (y + 0.5 - m.h / 2) * zoom];
-  }, [x, y]);
-}
-
-const engineFrame = (page, name) => page.evaluate((name) => {
-  const o = window.vEd.session.doc.layouts.flatMap((l) => l.objects).find((x) => x.name === name && x.tp === undefined);
-  return JSON.stringify(o.anims?.[0]?.frames ?? null);
-}, name);
-
-test('an Engine hosts, a phone joins with the key and edits travel both ways', async (t) => {
-  const engine = await engineHosting(t);
-  const phone = await phoneJoining(t, engine.key);
-  await phone.page.waitForFunction(() => document.getElementById('sync-status')?.textContent === 'Proyecto descargado. Esperando a que el Host valide tu acceso…');
-  await phone.page.screenshot({ path: path.join(shots, 'phone-waiting.png') });
-
-  const guest = engine.page.locator('.ws-guest[data-name="Ana"]');
-  await guest.waitFor();
-  await engine.page.screenshot({ path: path.join(shots, 'engine-pending.png') });
-  await guest.getByRole('button', { name: 'Validar' }).click();
-  await engine.page.locator('.ws-member').waitFor();
-  await phone.page.waitForSelector('.vm-tabs');
-  assert.equal(await phone.page.evaluate(() => window.vLive.phase), 'open');
-  assert.equal(await phone.page.evaluate(() => window.vMobile.doc.hostPid === window.vMobile.doc.pid), true);
-
-  // The phone draws on the first sprite; the frame reaches the Engine.
-  const sprite = await phone.page.locator('.vm-obj').first().getAttribute('data-name');
-  const before = await engineFrame(engine.page, sprite);
-  await phone.page.locator('.vm-obj-main').first().click();
-  await phone.page.waitForSelector('.sp-canvas');
-  await phone.page.waitForFunction(() => typeof window.vSprite === 'function' && window.vSprite());
-  const touch = await fingers(phone.page);
-  await touch.stroke([await pixelAt(phone.page, 1, 1), await pixelAt(phone.page, 6, 1), await pixelAt(phone.page, 10, 1)]);
-  await engine.page.waitForFunction(([name, before]) => {
-    const o = window.vEd.session.doc.layouts.flatMap((l) => l.objects).find((x) => x.name === name && x.tp === undefined);
-    return JSON.stringify(o.anims?.[0]?.frames ?? null) !== before && /^data:image\/png/.test(o.anims[0].frames[0].d);
-  }, [sprite, before], { timeout: 10_000 });
+/** The Engine renames sprite `name` to `to` and the phone's list follows; the phone draws on it and the Engine gets the frame. */
+async function editsTravelBothWays(engine, phone, name, to) {
+  await engine.page.evaluate(([name, to]) => window.vEd.session.step((doc) => {
+    for (const o of doc.layouts.flatMap((l) => l.objects)) if (o.name === name) o.name = to;
+  }), [name, to]);
+  await phone.page.locator(`.vm-obj[data-name="${to}"]`).waitFor({ timeout: 10_000 });
+  const before = await engineFrames(engine.page, to);
+  await drawOn(phone.page, to, 1);
+  await framesChange(engineFrames, engine.page, to, before);
+  assert.match(JSON.parse(await engineFrames(engine.page, to))[0].d, /^data:image\/png/);
   await phone.page.getByRole('button', { name: 'Volver' }).click();
   await phone.page.waitForSelector('.vm-tabs');
+}
 
-  // The Engine renames that sprite; the phone's list follows.
-  await engine.page.evaluate((name) => window.vEd.session.step((doc) => {
-    for (const o of doc.layouts.flatMap((l) => l.objects)) if (o.name === name) o.name = 'Nave';
-  }), sprite);
-  await phone.page.locator('.vm-obj[data-name="Nave"]').waitFor({ timeout: 10_000 });
-  await phone.page.screenshot({ path: path.join(shots, 'phone-live.png') });
+const firstSprite = (phone) => phone.page.locator('.vm-obj').first().getAttribute('data-name');
+
+test('an Engine hosts, a phone joins with the key and edits travel both ways', async (t) => {
+  const engine = await host(t);
+  const phone = await join(t, engine.key);
+  await statusIs(phone.page, 'sync-status', 'Proyecto descargado. Esperando a que el Host valide tu acceso…');
+  await keepShot('phone-waiting.png', phone.page);
+  await engine.page.locator('.ws-guest[data-name="Ana"]').waitFor();
+  await keepShot('engine-pending.png', engine.page);
+  await validate(engine, phone);
+  await engine.page.locator('.ws-member').waitFor();
+  assert.equal(await phone.page.evaluate(() => window.vLive.phase), 'open');
+  assert.equal(await phone.page.evaluate(() => window.vMobile.doc.hostPid === window.vMobile.doc.pid), true);
+  await editsTravelBothWays(engine, phone, await firstSprite(phone), 'Nave');
+  await keepShot('phone-live.png', phone.page);
   assert.deepEqual([...engine.errors, ...phone.errors], []);
 });
 
 test('a phone with a key nobody hosts gets the relay\'s reason', async (t) => {
-  const phone = await phoneJoining(t, '999999', 'Bea');
+  const phone = await join(t, '999999', 'Bea');
   await phone.page.waitForFunction(() => document.getElementById('sync-status')?.classList.contains('vm-err'));
   assert.notEqual(await phone.page.locator('#sync-status').textContent(), '');
 });
 
-async function phoneInRoom(t, code, name) {
-  const context = await browser.newContext(PHONE);
-  t.after(() => context.close());
-  const page = await context.newPage();
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(e.message));
-  await page.goto(`${base}/mobile`);
-  await page.waitForSelector('.vm-home');
-  await page.getByRole('button', { name: /Sync con el Host/ }).click();
-  await page.locator('#sync-relay').fill(relay.url);
-  await page.locator('#room-name').fill(name);
-  await page.locator('#room-code').fill(code);
-  await page.getByRole('button', { name: 'Entrar a la sala' }).click();
-  await page.waitForSelector('.vm-tabs');
-  return { page, errors };
-}
-
-const phoneFrames = (page) => page.evaluate(() => {
-  const o = window.vMobile.doc.layouts.flatMap((l) => l.objects).find((x) => x.name === 'Nave' && x.tp === undefined);
-  return JSON.stringify(o.anims[0].frames);
+test('a guest the Engine turns away sees why, and the Engine no longer lists it', async (t) => {
+  const engine = await host(t);
+  const phone = await join(t, engine.key, 'Luis');
+  const guest = engine.page.locator('.ws-guest[data-name="Luis"]');
+  await guest.getByRole('button', { name: 'Rechazar' }).click();
+  await statusIs(phone.page, 'sync-status', 'El Host rechazó la conexión: El Host rechazó tu acceso');
+  assert.equal(await phone.page.evaluate(() => window.vLive.phase), 'denied');
+  assert.equal(await phone.page.locator('#sync-status').getAttribute('class'), 'vm-err');
+  await guest.waitFor({ state: 'detached' });
+  assert.equal(await engine.page.locator('.ws-member').count(), 0);
+  await phone.page.locator('#sync-status').scrollIntoViewIfNeeded();
+  await keepShot('phone-denied.png', phone.page);
+  assert.deepEqual([...engine.errors, ...phone.errors], []);
 });
 
-test('two phones in a room made with voran-relay rooms create see each other\'s drawing', async (t) => {
-  const file = path.join(relay.data, 'sala.vrn');
+test('a Designer may add a sprite but not rename it: the Engine refuses and the phone keeps the Host\'s name', async (t) => {
+  const engine = await host(t);
+  const phone = await join(t, engine.key);
+  await validate(engine, phone);
+  const enginesNames = () => engine.page.evaluate(() => window.vEd.session.doc.layouts.flatMap((l) => l.objects).map((o) => o.name));
+
+  await phone.page.getByRole('button', { name: 'Nuevo sprite' }).click();
+  await phone.page.locator('#new-name').fill('Cohete');
+  await phone.page.getByRole('button', { name: 'Crear' }).click();
+  await phone.page.waitForSelector('.sp-canvas');
+  await phone.page.getByRole('button', { name: 'Volver' }).click();
+  await engine.page.waitForFunction(() => window.vEd.session.doc.layouts.some((l) => l.objects.some((o) => o.name === 'Cohete')), null, { timeout: 10_000 });
+
+  await phone.page.getByRole('button', { name: 'Opciones de Cohete' }).click();
+  await phone.page.getByRole('button', { name: 'Cambiar nombre', exact: true }).click();
+  await phone.page.locator('.vm-sheet input').fill('Misil');
+  await phone.page.getByRole('button', { name: 'Aceptar' }).click();
+  await noticeShown(phone.page, '🔒 Tu perfil solo puede cambiar el aspecto de los objetos, no su posición ni propiedades');
+  await phone.page.locator('.vm-obj[data-name="Cohete"]').waitFor({ timeout: 10_000 });
+  assert.equal(await phone.page.locator('.vm-obj[data-name="Misil"]').count(), 0);
+  const names = await enginesNames();
+  assert.ok(names.includes('Cohete') && !names.includes('Misil'), names.join());
+  await keepShot('phone-refused.png', phone.page);
+  assert.deepEqual([...engine.errors, ...phone.errors], []);
+});
+
+test('a relay that restarts ends the phone\'s session; the Engine hosts again with its key and the phone joins back', async (t) => {
+  const own = await startRelay();
+  t.after(() => own.stop());
+  const engine = await host(t, own);
+  const phone = await join(t, engine.key, 'Ana', own);
+  await validate(engine, phone);
+  const sprite = await firstSprite(phone);
+
+  await own.kill();
+  await overlayTitle(phone.page, 'RECONECTANDO');
+  await keepShot('phone-reconnecting.png', phone.page);
+  await overlayTitle(phone.page, 'SESIÓN TERMINADA');
+  assert.equal(await phone.page.locator('#vm-live-overlay p').first().textContent(), 'El Host cerró la sesión en línea o se perdió la conexión.');
+  await keepShot('phone-ended.png', phone.page);
+  await statusIs(engine.page, 'ws-status', 'Relay desconectado. Reintentando…');
+
+  await own.restart();
+  await statusIs(engine.page, 'ws-status', `Relay conectado · sala ${engine.key}`);
+  await phone.page.getByRole('button', { name: 'Conectar de nuevo' }).click();
+  await phone.page.locator('#vm-live-overlay').waitFor({ state: 'detached' });
+  await phone.page.getByRole('button', { name: 'Conectar', exact: true }).click();
+  await engine.page.locator('.ws-guest[data-name="Ana"]').waitFor();
+  await validate(engine, phone);
+  await editsTravelBothWays(engine, phone, sprite, 'Nave');
+  assert.deepEqual([...engine.errors, ...phone.errors], []);
+});
+
+/** A room made with `voran-relay rooms create` whose project has one sprite, "Nave". */
+async function makeRoom(r, name) {
+  const file = path.join(r.data, `${name}.vrn`);
   await writeFile(file, JSON.stringify({
     name: 'Sala demo',
     layouts: [{ name: 'Nivel', objects: [{ id: 5, name: 'Nave', type: 'sprite', x: 40, y: 40, w: 32, h: 32, ptpl: true,
       anims: [{ id: 6, name: 'Idle', fps: 8, loop: true, cw: 16, ch: 16, frames: [] }] }] }],
   }));
-  const room = await relay.rooms('create', '--name', 'Estudio', '--project', file);
-  const ana = await phoneInRoom(t, room.code, 'Ana');
-  const bea = await phoneInRoom(t, room.code, 'Bea');
+  return r.rooms('create', '--name', name, '--project', file);
+}
+
+/** `from` draws on row `row` of "Nave" and `to` receives the frames. */
+async function drawingReaches(from, to, row) {
+  const before = await phoneFrames(to.page, 'Nave');
+  await drawOn(from.page, 'Nave', row);
+  await framesChange(phoneFrames, to.page, 'Nave', before);
+  await from.page.getByRole('button', { name: 'Volver' }).click();
+  await from.page.waitForSelector('.vm-tabs');
+}
+
+test('two phones in a room made with voran-relay rooms create see each other\'s drawing', async (t) => {
+  const room = await makeRoom(relay, 'Estudio');
+  const ana = await enter(t, room.code, 'Ana');
+  const bea = await enter(t, room.code, 'Bea');
   assert.equal(await ana.page.evaluate(() => window.vRoom.phase), 'open');
-  const before = await phoneFrames(bea.page);
-  await ana.page.locator('.vm-obj[data-name="Nave"] .vm-obj-main').click();
-  await ana.page.waitForFunction(() => typeof window.vSprite === 'function' && window.vSprite());
-  const touch = await fingers(ana.page);
-  await touch.stroke([await pixelAt(ana.page, 2, 2), await pixelAt(ana.page, 8, 2)]);
-  await bea.page.waitForFunction((before) => {
-    const o = window.vMobile.doc.layouts.flatMap((l) => l.objects).find((x) => x.name === 'Nave' && x.tp === undefined);
-    return JSON.stringify(o.anims[0].frames) !== before;
-  }, before, { timeout: 10_000 });
+  await drawingReaches(ana, bea, 2);
   await bea.page.getByRole('tab', { name: 'Sync' }).click();
-  await bea.page.screenshot({ path: path.join(shots, 'phone-room.png') });
+  await keepShot('phone-room.png', bea.page);
+  assert.deepEqual([...ana.errors, ...bea.errors], []);
+});
+
+test('phones in a room ride out a relay restart and keep drawing for each other', async (t) => {
+  const own = await startRelay();
+  t.after(() => own.stop());
+  const room = await makeRoom(own, 'Taller');
+  const ana = await enter(t, room.code, 'Ana', own);
+  const bea = await enter(t, room.code, 'Bea', own);
+
+  await own.kill();
+  await overlayTitle(ana.page, 'RECONECTANDO');
+  // The first try finds no relay; the phone waits longer and tries again.
+  await ana.page.waitForFunction(() => /^Intento 2 de 8/.test(document.querySelector('#vm-live-overlay .dim')?.textContent ?? ''), null, { timeout: 10_000 });
+  await keepShot('phone-room-reconnecting.png', ana.page);
+  await own.restart();
+  for (const phone of [ana, bea]) {
+    await noticeShown(phone.page, 'Conexión con la sala recuperada', 20_000);
+    await phone.page.locator('#vm-live-overlay').waitFor({ state: 'detached' });
+  }
+  await drawingReaches(ana, bea, 3);
+  await drawingReaches(bea, ana, 5);
+  assert.deepEqual([...ana.errors, ...bea.errors], []);
+});
+
+test('a member made view-only keeps its drawing on the phone: nothing reaches the other member', async (t) => {
+  const room = await makeRoom(relay, 'Solo ver');
+  const ana = await enter(t, room.code, 'Ana');
+  const bea = await enter(t, room.code, 'Bea');
+  const members = await relay.rooms('members', room.room);
+  await relay.rooms('role', room.room, members.find((m) => m.name === 'Ana').id, 'audio');
+  await noticeShown(ana.page, 'Tu rol en la sala cambió: ahora eres Audio');
+
+  const before = await phoneFrames(bea.page, 'Nave');
+  const sent = await ana.page.evaluate(() => window.vRoom.sent);
+  await drawOn(ana.page, 'Nave', 2);
+  await noticeShown(ana.page, 'Tu rol en la sala no puede editar sprites ni menús desde Mobile.');
+  await keepShot('phone-view-only.png', ana.page);
+  assert.notEqual(await phoneFrames(ana.page, 'Nave'), before);
+  // Several sending rounds (800 ms each) go by without a frame.
+  await new Promise((r) => setTimeout(r, 2_500));
+  assert.equal(await ana.page.evaluate(() => window.vRoom.sent), sent);
+  assert.equal(await phoneFrames(bea.page, 'Nave'), before);
+  assert.deepEqual([...ana.errors, ...bea.errors], []);
+});
+
+test('a deleted room ends for the phone inside and is forgotten by the phone that comes back', async (t) => {
+  const room = await makeRoom(relay, 'Efímera');
+  const ana = await enter(t, room.code, 'Ana');
+  await ana.page.getByRole('tab', { name: 'Sync' }).click();
+  await ana.page.getByRole('button', { name: 'Salir de la sala' }).click();
+  await ana.page.locator('.vm-sheet').getByRole('button', { name: 'Salir' }).click();
+  await ana.page.waitForSelector('.vm-home');
+  const bea = await enter(t, room.code, 'Bea');
+
+  await relay.rooms('delete', room.room);
+  await overlayTitle(bea.page, 'SESIÓN TERMINADA');
+  assert.equal(await bea.page.locator('#vm-live-overlay p').first().textContent(), 'La sala ya no existe');
+  assert.equal(await bea.page.evaluate(() => localStorage.getItem('voran_mroom')), null);
+
+  await ana.page.getByRole('button', { name: /Sync con el Host/ }).click();
+  await ana.page.getByRole('button', { name: 'Volver a «Efímera»' }).click();
+  await statusIs(ana.page, 'room-error', 'La sala ya no existe');
+  assert.equal(await ana.page.locator('#room-back').isHidden(), true);
+  assert.equal(await ana.page.evaluate(() => localStorage.getItem('voran_mroom')), null);
+  await keepShot('phone-room-gone.png', ana.page);
   assert.deepEqual([...ana.errors, ...bea.errors], []);
 });
 
@@ -205,7 +245,7 @@ async function boardPage(t, name) {
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
-  await page.goto(`${base}/mobile`);
+  await page.goto(`${pages.base}/mobile`);
   await page.waitForSelector('.vm-home');
   await page.getByRole('button', { name: /ZozuRivoz/ }).click();
   await page.locator('#zz-name').fill(name);
@@ -250,6 +290,6 @@ test('two phones share a ZozuRivoz board by exchanging codes and end with identi
   await host.page.waitForFunction(() => window.vBoardHost.seq >= 2);
   assert.equal(await boardHash(guest.page, 'guest'), await boardHash(host.page, 'host'));
   assert.notEqual(await boardHash(host.page, 'host'), 0);
-  await guest.page.screenshot({ path: path.join(shots, 'phone-board.png') });
+  await keepShot('phone-board.png', guest.page);
   assert.deepEqual([...host.errors, ...guest.errors], []);
 });

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "os/file_write.h"
@@ -39,6 +41,42 @@ void sync_folder_of(const std::filesystem::path& target) {
   if (descriptor) (void)sync_descriptor(descriptor.get());
 }
 
+// Every this many bytes the disk is asked to start writing what came so far, so it works while
+// the rest is still arriving and the flush at commit waits only for the tail.
+constexpr std::uint64_t kWritebackStep = 8u << 20;
+
+// Targets at least this large are released after the commit (see hold_replaced).
+constexpr off_t kReleaseLaterFrom = 4 << 20;
+
+void start_writeback(int fd, std::uint64_t from, std::uint64_t to) {
+  // Only a hint: where the file system ignores it, the flush at commit writes everything as before.
+  (void)::sync_file_range(fd, static_cast<off64_t>(from), static_cast<off64_t>(to - from), SYNC_FILE_RANGE_WRITE);
+}
+
+// Freeing the blocks of a replaced file happens where its last link and descriptor go: inside
+// the rename, which then takes about as long as writing a fair share of the file (ext4: some
+// 15 ms per 50 MB). Holding the old file open across the rename moves that work to the close.
+// Only a large regular file is held; anything else (a link, a FIFO, a device) is not opened.
+UniqueDescriptor hold_replaced(const std::filesystem::path& target) {
+  struct stat info {};
+  if (::lstat(target.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < kReleaseLaterFrom) return {};
+  UniqueDescriptor old = open_retrying(target, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  if (!old || ::fstat(old.get(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
+  return old;
+}
+
+// Closes the held file on a thread of its own, so the caller answers without waiting for the
+// blocks to be freed. Without a thread it is closed here.
+void release_in_background(UniqueDescriptor old) {
+  if (!old) return;
+  const int fd = old.get();
+  try {
+    std::thread([fd] { ::close(fd); }).detach();
+    (void)old.release();
+  } catch (const std::system_error&) {
+  }
+}
+
 }  // namespace
 
 AtomicFile::AtomicFile(std::filesystem::path target, std::filesystem::path temporary, UniqueDescriptor file,
@@ -63,7 +101,9 @@ AtomicFile::AtomicFile(AtomicFile&& other) noexcept
       temporary_(std::move(other.temporary_)),
       file_(std::move(other.file_)),
       lock_(std::move(other.lock_)),
-      open_(std::exchange(other.open_, false)) {}
+      open_(std::exchange(other.open_, false)),
+      written_(other.written_),
+      written_back_(other.written_back_) {}
 
 AtomicFile::~AtomicFile() {
   if (open_) abandon();
@@ -72,7 +112,15 @@ AtomicFile::~AtomicFile() {
 Result<void> AtomicFile::append(std::string_view bytes) {
   if (!open_) return fail(FailureCode::Invalid, "El archivo temporal ya está cerrado");
   auto written = write_all(file_.get(), bytes);
-  if (!written) abandon();
+  if (!written) {
+    abandon();
+    return written;
+  }
+  written_ += bytes.size();
+  if (written_ - written_back_ >= kWritebackStep) {
+    start_writeback(file_.get(), written_back_, written_);
+    written_back_ = written_;
+  }
   return written;
 }
 
@@ -81,6 +129,7 @@ Result<void> AtomicFile::commit() {
   auto synced = sync_descriptor(file_.get());
   const int close_error = close_reporting(file_);
   if (synced && close_error != 0) synced = fail(system_failure(close_error));
+  UniqueDescriptor replaced = synced ? hold_replaced(target_) : UniqueDescriptor();
   if (synced && ::rename(temporary_.c_str(), target_.c_str()) != 0) synced = fail(last_system_failure());
   if (!synced) {
     abandon();
@@ -89,6 +138,7 @@ Result<void> AtomicFile::commit() {
   open_ = false;
   sync_folder_of(target_);
   lock_.reset();
+  release_in_background(std::move(replaced));
   return {};
 }
 

@@ -8,8 +8,14 @@
 //
 // While an AtomicFile exists it holds the PathLock of its target: writers of one path within
 // this process take turns, so none of them can overwrite or remove another's temporary file.
+//
+// Large files are written back while they are still being written (every few megabytes the
+// disk is asked to start on what came so far), so the final flush waits only for the tail; and
+// the blocks of a large target the rename replaces are released after commit returns, not inside
+// it. Neither changes what a success means.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -62,6 +68,8 @@ class AtomicFile {
   UniqueDescriptor file_;
   std::unique_ptr<PathLock> lock_;
   bool open_ = false;
+  std::uint64_t written_ = 0;
+  std::uint64_t written_back_ = 0;
 };
 
 // The whole replacement in one call.

@@ -18,24 +18,34 @@ async function freePort() {
   return port;
 }
 
-export async function startRelay({ data } = {}) {
-  const dir = data ?? (await mkdtemp(path.join(os.tmpdir(), 'voran-relay-e2e-')));
-  const port = await freePort();
+function spawnRelay(port, dir) {
   const child = spawn(relayBinary(), ['--port', String(port), '--data', dir], { stdio: ['ignore', 'pipe', 'pipe'] });
   let err = '';
   child.stderr.on('data', (b) => (err += b));
-  await new Promise((resolve, reject) => {
+  return new Promise((resolve, reject) => {
     let out = '';
     const timer = setTimeout(() => reject(new Error(`voran-relay did not start: ${err}`)), 10_000);
     child.stdout.on('data', (b) => {
       out += b;
       if (out.includes('ready')) {
         clearTimeout(timer);
-        resolve();
+        resolve(child);
       }
     });
     child.on('exit', (code) => reject(new Error(`voran-relay exited ${code}: ${err}`)));
   });
+}
+
+async function ended(child, signal) {
+  if (child.exitCode !== null || child.signalCode !== null) return;
+  child.kill(signal);
+  await new Promise((r) => child.once('exit', r));
+}
+
+export async function startRelay({ data } = {}) {
+  const dir = data ?? (await mkdtemp(path.join(os.tmpdir(), 'voran-relay-e2e-')));
+  const port = await freePort();
+  let child = await spawnRelay(port, dir);
   return {
     port,
     url: `ws://127.0.0.1:${port}`,
@@ -45,11 +55,15 @@ export async function startRelay({ data } = {}) {
       const { stdout } = await promisify(execFile)(relayBinary(), ['rooms', ...args, '--data', dir]);
       return JSON.parse(stdout);
     },
+    /** The relay dies at once (SIGKILL): no goodbye reaches anyone. */
+    kill: () => ended(child, 'SIGKILL'),
+    /** Starts the relay again on the same port and data folder. */
+    async restart() {
+      await ended(child, 'SIGKILL');
+      child = await spawnRelay(port, dir);
+    },
     async stop({ keep = false } = {}) {
-      if (child.exitCode === null) {
-        child.kill('SIGTERM');
-        await new Promise((r) => child.once('exit', r));
-      }
+      await ended(child, 'SIGTERM');
       if (!keep && !data) await rm(dir, { recursive: true, force: true });
     },
   };

@@ -1,18 +1,25 @@
-// The Engine's side of a live session: hosting on the relay under a 6-digit key, the guests'
-// handshake, the encrypted snapshot, access validation, permission-checked operations from
-// guests passed on to the others, and the host's own changes sent every 600 ms. No DOM: the
-// Workspace panel reads the public fields and calls the commands.
+// The Engine's side of a live session: hosting on the relay under a 6-digit key (and directly,
+// through hand-exchanged connection codes), the guests' handshake, the encrypted snapshot, access
+// validation, permission-checked operations from guests passed on to the others, Stream Play,
+// and the host's own changes sent every 600 ms. No DOM: the Workspace panel reads the public
+// fields and calls the commands. Each guest is reached through a `GuestLink`, whichever way it
+// came in.
 
 import { newEventId, replacer, type Member, type Project } from '../doc';
 import { hostFrame, isKeyInUse, kickFrame, parseFrame, rekeyFrame, toGuestFrame, withoutPrivateMembers, type Json, type JsonObject } from '../../common/workspace/frames';
 import { hostAddressRules, normaliseRelayAddress } from '../../common/workspace/relay_address';
 import { chunksOf, sealSnapshot } from '../../common/workspace/snapshot';
 import { OPEN, type Clock, type SocketFactory, type SocketLike } from '../../common/workspace/socket';
+import { DirectChannel, type ChannelLike } from '../../common/workspace/data_channel';
+import { GUEST_TOO_SLOW, NOT_A_PEER_REQUEST, answerCode, readGuestOffer } from '../../common/workspace/direct_codes';
 import { applyOperation, assetEntry, buildBaseline, buildBatch, findSprite, type Baseline, type Claim, type Op } from '../../common/workspace/sync';
+import { HostPins } from './host_pins';
 import { writeJournal } from './journal';
 import { drawSessionKey, ensureGroup, ensureWorkspace, idBase, memberForGuest, roleName } from './members';
 import { DOMAIN_NAMES, ROLES, can, currentMember, rolesOf } from './permissions';
 import { reviewOperation } from './review';
+import { directLink, relayLink, type DirectAnswer, type DirectAnswerer, type GuestLink, type RelayPort } from './guest_link';
+import { StreamPlayHost } from './stream_play';
 
 export const NOT_ACCEPTING = 'El Host no está aceptando conexiones';
 export const WRONG_KEY = 'Clave de sesión incorrecta';
@@ -28,6 +35,8 @@ const WRONG_KEY_LIMIT = 10;
 const IN_USE_RETRIES = 10;
 const BUFFER_HIGH = 2_000_000;
 const BUFFER_LOW = 500_000;
+const DIRECT_OPEN_WAIT = 300_000;
+export const NO_DIRECT = 'Este navegador no permite conexiones directas';
 
 export interface HostDeps {
   socket: SocketFactory;
@@ -47,10 +56,13 @@ export interface HostDeps {
   build: string;
   notice(text: string): void;
   update(): void;
+  /** Answers a direct guest's offer (the browser's WebRTC); absent where there is none. */
+  direct?: DirectAnswerer;
 }
 
 export interface HostGuest {
   id: string;
+  link: GuestLink;
   name: string;
   dev: string;
   ver: string;
@@ -74,6 +86,8 @@ export class HostSession {
   status = '';
   connected = false;
   readonly guests = new Map<string, HostGuest>();
+  readonly stream: StreamPlayHost;
+  readonly pins: HostPins;
 
   private socket: SocketLike | null = null;
   private url = '';
@@ -85,8 +99,37 @@ export class HostSession {
   private ticker: unknown = null;
   private retryTimer: unknown = null;
   private changedBy = new Map<string, { by: string; t: number }>();
+  /** Direct connections whose guest has not pasted the answer yet. */
+  private waitingDirect = new Set<DirectAnswer>();
+  private readonly relay: RelayPort;
 
-  constructor(private readonly deps: HostDeps) {}
+  constructor(private readonly deps: HostDeps) {
+    const host = this;
+    this.relay = {
+      get connected() {
+        return host.connected;
+      },
+      sendTo: (id, m) => this.sendFrame(toGuestFrame(id, m)),
+      kick: (id) => this.sendFrame(kickFrame(id)),
+      drain: () => this.drain(),
+    };
+    this.stream = new StreamPlayHost({
+      send: (id, m) => this.sendTo(id, m),
+      audience: () => this.validated.map((g) => g.id),
+      hostName: () => this.deps.hostName(),
+      update: () => this.deps.update(),
+    });
+    this.pins = new HostPins({
+      clock: deps.clock,
+      peers: () => this.validated,
+      send: (id, m) => this.sendTo(id, m),
+      me: () => {
+        const doc = deps.doc();
+        return { id: (doc && this.me(doc)?.id) || '', name: deps.hostName() };
+      },
+      update: () => deps.update(),
+    });
+  }
 
   get pending(): HostGuest[] {
     return [...this.guests.values()].filter((g) => g.hello && g.pending);
@@ -139,12 +182,19 @@ export class HostSession {
 
   stop(): void {
     if (!this.hosting) return;
+    this.stream.stop();
     this.hosting = false;
     this.deps.clock.clearInterval(this.ticker);
     this.deps.clock.clearTimeout(this.retryTimer);
-    for (const g of [...this.guests.values()]) this.forget(g.id, false);
+    for (const w of this.waitingDirect) w.close();
+    this.waitingDirect.clear();
+    for (const g of [...this.guests.values()]) {
+      this.forget(g.id, false);
+      if (g.link.kind === 'direct') this.closeSoon(g.link, { t: 'bye' });
+    }
     if (this.connected) this.sendFrame({ t: 'bye' });
     this.closeSocket();
+    this.pins.clear();
     this.key = '';
     this.status = '';
     this.deps.update();
@@ -176,7 +226,7 @@ export class HostSession {
     this.connected = false;
     this.socket = null;
     if (!this.hosting) return;
-    for (const g of [...this.guests.values()]) this.forget(g.id, false);
+    for (const g of [...this.guests.values()]) if (g.link.kind === 'relay') this.forget(g.id, false);
     this.broadcastPresence();
     this.scheduleReconnect();
   }
@@ -258,17 +308,91 @@ export class HostSession {
   }
 
   private sendTo(id: string, m: JsonObject): void {
-    this.sendFrame(toGuestFrame(id, withoutPrivateMembers(m)));
+    const g = this.guests.get(id);
+    if (g) g.link.send(withoutPrivateMembers(m) as JsonObject);
+  }
+
+  /** Sends a last message and closes the link 250 ms later (time for the message to leave). */
+  private closeSoon(link: GuestLink, last: JsonObject): void {
+    link.send(withoutPrivateMembers(last) as JsonObject);
+    this.deps.clock.setTimeout(() => link.close(), 250);
+  }
+
+  // ---- direct connections -------------------------------------------------------------------
+
+  /**
+   * "Aceptar código": answers a guest's "VWC1." offer with the answer code to send back. The
+   * guest must paste it within 5 minutes; its channel then goes through the same handshake as a
+   * relay guest.
+   */
+  async acceptDirect(text: string): Promise<{ error: string } | { code: string }> {
+    if (!this.hosting || !this.key) return { error: NOT_ACCEPTING };
+    if (!this.deps.direct) return { error: NO_DIRECT };
+    const offer = readGuestOffer(text);
+    if (!offer.ok) return { error: offer.error };
+    let answer: DirectAnswer;
+    try {
+      answer = await this.deps.direct(offer.sdp);
+    } catch {
+      return { error: NOT_A_PEER_REQUEST };
+    }
+    if (!this.hosting) {
+      answer.close();
+      return { error: NOT_ACCEPTING };
+    }
+    this.waitingDirect.add(answer);
+    const timer = this.deps.clock.setTimeout(() => {
+      if (!this.waitingDirect.delete(answer)) return;
+      answer.close();
+      this.deps.notice(GUEST_TOO_SLOW);
+    }, DIRECT_OPEN_WAIT);
+    answer.channel.then((raw) => {
+      this.deps.clock.clearTimeout(timer);
+      if (!this.waitingDirect.delete(answer) || !this.hosting) return raw.close();
+      this.onDirectOpen(raw);
+    }, () => this.waitingDirect.delete(answer));
+    return { code: answerCode(answer.sdp) };
+  }
+
+  private onDirectOpen(raw: ChannelLike): void {
+    const id = this.channelId();
+    const wait = (ms: number) => new Promise<void>((r) => this.deps.clock.setTimeout(r, ms));
+    const channel = new DirectChannel(raw, wait, () => this.channelId().slice(1));
+    const g = this.addGuest(id, directLink(channel));
+    channel.onMessage = (m) => {
+      if (this.guests.get(id) !== g) return;
+      try {
+        this.onMessage(id, m);
+      } catch {
+        // One bad message never ends the session.
+      }
+    };
+    channel.onClose = () => this.guests.get(id) === g && this.forget(id, true);
+    this.deps.update();
+  }
+
+  /** "c" + 6 random base-36 characters, not in use. */
+  private channelId(): string {
+    for (;;) {
+      let id = 'c';
+      for (let i = 0; i < 6; i++) id += (this.deps.random32() % 36).toString(36);
+      if (!this.guests.has(id)) return id;
+    }
   }
 
   // ---- guests -------------------------------------------------------------------------------
 
   private onPeerOpen(id: string): void {
-    const g: HostGuest = { id, name: '', dev: '', ver: '', build: '', lat: 0, hello: false, pending: false, member: null, held: [], snapshotKey: '', snapshot: null, helloTimer: null };
+    this.addGuest(id, relayLink(id, this.relay));
+  }
+
+  private addGuest(id: string, link: GuestLink): HostGuest {
+    const g: HostGuest = { id, link, name: '', dev: '', ver: '', build: '', lat: 0, hello: false, pending: false, member: null, held: [], snapshotKey: '', snapshot: null, helloTimer: null };
     g.helloTimer = this.deps.clock.setTimeout(() => {
       if (this.guests.get(id) === g && !g.hello) this.kick(id);
     }, HELLO_WAIT);
     this.guests.set(id, g);
+    return g;
   }
 
   private onMessage(from: string, m: JsonObject): void {
@@ -290,7 +414,9 @@ export class HostSession {
         if (g.member) this.onOperation(g, m);
         return;
       case 'pin':
-        if (g.member) this.passPin(g, m);
+        return this.pins.fromGuest(g, m);
+      case 'stm':
+        if (g.member) void this.stream.receive(g.id, m).catch(() => undefined);
         return;
     }
   }
@@ -328,11 +454,11 @@ export class HostSession {
   }
 
   private deny(id: string, reason: string): void {
-    this.sendTo(id, { t: 'deny', reason });
     const g = this.guests.get(id);
-    if (g) this.deps.clock.clearTimeout(g.helloTimer);
+    if (!g) return;
+    this.deps.clock.clearTimeout(g.helloTimer);
     this.guests.delete(id);
-    this.deps.clock.setTimeout(() => this.sendFrame(kickFrame(id)), 250);
+    this.closeSoon(g.link, { t: 'deny', reason });
     this.deps.update();
   }
 
@@ -355,9 +481,9 @@ export class HostSession {
     const chunks = chunksOf(sealed.cipher);
     this.sendTo(g.id, { t: 'blob', iv: sealed.iv, size: sealed.cipher.length, n: chunks.length });
     for (let i = 0; i < chunks.length; i++) {
-      if (this.guests.get(g.id) !== g || !this.connected) return;
+      if (this.guests.get(g.id) !== g || !g.link.open) return;
       this.sendTo(g.id, { t: 'chunk', i, d: chunks[i] });
-      if ((i + 1) % 8 === 0) await this.drain();
+      if ((i + 1) % 8 === 0) await g.link.drain();
     }
     this.sendTo(g.id, { t: 'blobEnd' });
   }
@@ -405,6 +531,8 @@ export class HostSession {
     for (const m of g.held.splice(0)) this.sendTo(g.id, m);
     const members = JSON.parse(JSON.stringify(doc.ws?.members ?? [])) as Json;
     this.sendTo(g.id, { t: 'op', k: 'members', list: members });
+    if (g.link.kind === 'direct') this.stream.invite(g.id);
+    this.pins.catchUp(g);
     writeJournal(doc, me, { kind: 'members', domain: 'members', text: `dio acceso a «${member.name}» como ${roleName(role)}` }, now);
     this.broadcastPresence();
     this.deps.changed();
@@ -419,7 +547,9 @@ export class HostSession {
   }
 
   kick(id: string): void {
-    this.sendFrame(kickFrame(id));
+    const g = this.guests.get(id);
+    if (g) g.link.close();
+    else this.sendFrame(kickFrame(id));
     this.forget(id, true);
   }
 
@@ -429,6 +559,7 @@ export class HostSession {
     if (!g) return;
     this.deps.clock.clearTimeout(g.helloTimer);
     this.guests.delete(id);
+    this.stream.drop(id);
     const doc = this.deps.doc();
     if (g.member && doc) {
       if (Array.isArray(doc.claims)) {
@@ -440,6 +571,12 @@ export class HostSession {
       this.deps.changed();
     }
     if (announce) this.broadcastPresence();
+    this.deps.update();
+  }
+
+  /** Members or roles changed in the panel: the guests' presence lists follow at once. */
+  membersChanged(): void {
+    if (this.hosting) this.broadcastPresence();
     this.deps.update();
   }
 
@@ -499,13 +636,6 @@ export class HostSession {
     const stamped = mine.map((c) => ({ ...c, by: g.member!.id, name: g.member!.name, t: typeof c.t === 'number' ? c.t : this.deps.clock.now() })) as Claim[];
     doc.claims = [...others, ...stamped];
     this.broadcast({ t: 'op', k: 'claims', all: doc.claims as unknown as Json });
-  }
-
-  private passPin(g: HostGuest, m: JsonObject): void {
-    if (m.a === 'add' && m.pin && typeof m.pin === 'object') {
-      const pin = { ...(m.pin as JsonObject), by: g.member!.id, name: g.member!.name, t: this.deps.clock.now(), age: 0 };
-      this.broadcast({ t: 'pin', a: 'add', pin }, g.id);
-    } else if (m.a === 'del' && typeof m.id === 'string') this.broadcast({ t: 'pin', a: 'del', id: m.id }, g.id);
   }
 
   /** The host's own changes since the last batch, to every validated guest. */

@@ -3,3 +3,4 @@
 export { Player, type PlayerOptions, type PlayerDebug, type FrameTimes } from './player';
 export { layoutImages, type LayoutImages } from './layout_images';
 export { loadResources, loadingFor } from './loading';
+export { gameAudioStream } from './web_audio';

@@ -6,6 +6,9 @@ type ContextClass = new () => AudioContext;
 
 let context: AudioContext | null = null;
 let graph: AudioGraph | null = null;
+/** Everything the games play passes through this node on its way to the speakers. */
+let output: GainNode | null = null;
+let tap: MediaStreamAudioDestinationNode | null = null;
 let installed = false;
 
 function contextClass(): ContextClass | null {
@@ -26,12 +29,15 @@ export function dataUrlBytes(url: string): ArrayBuffer {
 
 function adapt(ctx: AudioContext): AudioGraph {
   const stereo = typeof ctx.createStereoPanner === 'function';
+  output = ctx.createGain();
+  output.connect(ctx.destination);
+  tap = null;
   // Real nodes are handed over as they are: the mixer's node shapes are a subset of theirs.
   const g = {
     get currentTime() {
       return ctx.currentTime;
     },
-    destination: ctx.destination,
+    destination: output,
     createGain: () => ctx.createGain(),
     ...(stereo ? { createStereoPanner: () => ctx.createStereoPanner() } : {}),
     createOscillator: () => ctx.createOscillator(),
@@ -63,6 +69,20 @@ function currentGraph(): AudioGraph | null {
   }
   graph = adapt(context);
   return graph;
+}
+
+/**
+ * The games' sound as a media stream (Stream Play sends it with the picture); null where the
+ * page has no Web Audio or the browser cannot make such a stream.
+ */
+export function gameAudioStream(): MediaStream | null {
+  if (!currentGraph() || !context || !output) return null;
+  if (!tap) {
+    if (typeof context.createMediaStreamDestination !== 'function') return null;
+    tap = context.createMediaStreamDestination();
+    output.connect(tap);
+  }
+  return tap.stream;
 }
 
 const GESTURES = ['pointerdown', 'keydown', 'touchend', 'mousedown'] as const;

@@ -76,6 +76,8 @@ export interface GuestDeps {
   visible(): boolean;
   /** The error translator: the sentence for a failure with its context. */
   translate(err: unknown, context: string): string;
+  /** A Stream Play message from the Host. */
+  stream?(m: JsonObject): void;
 }
 
 interface Download {
@@ -138,6 +140,22 @@ export class GuestSession {
     if (!key) return KEY_REQUIRED;
     const url = normaliseRelayAddress(address, GUEST_ADDRESS);
     if (!url.ok) return url.error;
+    this.begin(key, name, () => this.deps.socket(url.url));
+    return url.url;
+  }
+
+  /**
+   * Joins over a direct connection already open (the host pasted this device's code and sent
+   * back its answer): the same handshake as through the relay, `socket` standing in for it.
+   */
+  joinDirect(keyText: string, name: string, socket: () => SocketLike): string | null {
+    const key = sixDigits(keyText);
+    if (!key) return KEY_REQUIRED;
+    this.begin(key, name, socket);
+    return null;
+  }
+
+  private begin(key: string, name: string, open: () => SocketLike): void {
     this.closeSilently();
     const gen = ++this.generation;
     Object.assign(this, {
@@ -152,10 +170,10 @@ export class GuestSession {
     this.pins.clear();
     let socket: SocketLike;
     try {
-      socket = this.deps.socket(url.url);
+      socket = open();
     } catch {
       this.fail(NO_SERVER);
-      return null;
+      return;
     }
     this.socket = socket;
     const mine = () => gen === this.generation;
@@ -165,7 +183,6 @@ export class GuestSession {
     socket.onclose = () => mine() && this.onSocketDown(SERVER_CLOSED);
     this.joinTimer = this.deps.clock.setTimeout(() => mine() && this.phase === 'connecting' && this.fail(SERVER_SILENT), JOIN_TIMEOUT);
     this.deps.update();
-    return url.url;
   }
 
   /** "Desconectar": leaves the Host for good. */
@@ -192,6 +209,13 @@ export class GuestSession {
     this.sendMessage({ t: 'pin', a: 'add', pin: pin as unknown as Json });
     this.pins.receive({ ...pin, by: this.grant?.member.id ?? '', name: this.name, t: this.deps.clock.now(), age: 0 }, this.grant?.member.id ?? '', true);
     return null;
+  }
+
+  /** A Stream Play message to the Host ("join", "leave", "answer"); false when offline. */
+  sendStream(m: JsonObject): boolean {
+    if (this.phase !== 'open' || this.socket?.readyState !== OPEN) return false;
+    this.sendMessage({ ...m, t: 'stm' });
+    return true;
   }
 
   removePin(id: string): void {
@@ -269,6 +293,13 @@ export class GuestSession {
         return;
       case 'pin':
         return this.onPin(m);
+      case 'stm':
+        try {
+          this.deps.stream?.(m);
+        } catch (err) {
+          console.warn('Stream Play', err);
+        }
+        return;
     }
   }
 

@@ -10,10 +10,14 @@ import type { App } from '../ui/app';
 import { button, h, toast } from '../ui/dom';
 import { download, inEmbeddingHost } from '../ui/files';
 import { GuestSession } from './guest_session';
-import { PinBoard, pinTitle, type Pin } from './pins';
+import { PIN_VIBRATION, PinBoard, pinTitle, type Pin } from './pins';
+import { viewPin } from './pin_view';
 import { RoomSession, SAVED_ROOM_KEY, VIEW_ONLY, deviceOs, type SavedRoom } from './room_session';
 import { storageGetJson, storageRemove, storageSet } from '../../common/storage';
 import { gunzipSync } from 'fflate';
+import type { StreamPlayGuest } from './stream_play';
+import { draw as drawStream, makeStreamPlay } from './stream_view';
+import { reserve } from '../../common/workspace/claims';
 
 /** What the overlays need of a session or a room. */
 interface Live {
@@ -27,6 +31,7 @@ interface Live {
 
 let session: GuestSession | null = null;
 let room: RoomSession | null = null;
+let stream: StreamPlayGuest | null = null;
 const listeners = new Set<() => void>();
 
 /** Redraws of the Sync screen while it is shown. */
@@ -40,6 +45,7 @@ declare global {
     /** Test aids: the live session and the room. */
     vLive?: GuestSession;
     vRoom?: RoomSession;
+    vStream?: StreamPlayGuest;
   }
 }
 
@@ -60,9 +66,12 @@ export function liveSession(app: App): GuestSession {
     update: () => refresh(app),
     visible: () => document.visibilityState === 'visible',
     translate: (err, context) => translateError(err, context).t,
+    stream: (m) => stream?.receive(m),
   });
   session = s;
   window.vLive = s;
+  stream = makeStreamPlay((m) => s.sendStream(m));
+  window.vStream = stream;
   document.addEventListener('visibilitychange', () => {
     if (document.visibilityState === 'visible') s.woke();
   });
@@ -89,10 +98,14 @@ function redrawAfter(app: App, redraw: boolean, anims: Map<string, string>): voi
 
 function refresh(app: App): void {
   for (const fn of listeners) fn();
+  if (stream && session?.phase !== 'open' && (stream.invited || stream.watching)) {
+    stream.reset();
+    drawStream(stream);
+  }
   const active = [room, session].find((x) => x && (x.overlaySince !== null || x.phase === 'ended' || x.phase === 'open')) ?? session ?? room;
   if (!active) return;
   drawOverlay(app, active);
-  drawPins(active);
+  drawPins(app, active);
 }
 
 function loadSavedRoom(): SavedRoom | null {
@@ -155,11 +168,11 @@ function drawOverlay(app: App, s: Live): void {
           if (doc) void download(exportName(doc.name, inEmbeddingHost()), exportText(doc), 'application/json').then((t) => toast(t));
         }, 'btn'),
         button('Conectar de nuevo', () => {
-          s.phase = 'idle';
+          leaveEndView(s);
           void app.close().then(() => app.show('sync'));
         }, 'btn primary'),
         button('Volver al inicio', () => {
-          s.phase = 'idle';
+          leaveEndView(s);
           void app.close();
         }, 'btn ghost')),
     ];
@@ -167,18 +180,53 @@ function drawOverlay(app: App, s: Live): void {
   if (content) document.body.append(h('div', { id: 'vm-live-overlay', class: 'vm-live-overlay', role: 'dialog' }, h('div', { class: 'vm-live-card' }, ...content)));
 }
 
-function drawPins(s: Live): void {
+/** The end view's way out: the session is over for good and its view goes away with it. */
+function leaveEndView(s: Live): void {
+  s.phase = 'idle';
+  document.getElementById('vm-live-overlay')?.remove();
+}
+
+let pinTimer = 0;
+
+/**
+ * The pin cards (at most three): a short vibration when new ones arrive, "Ver" and "Cerrar", a
+ * touch makes a card close 8 s later; a timer closes them while any is shown.
+ */
+function drawPins(app: App, s: Live): void {
   document.getElementById('vm-pins')?.remove();
+  if (s.pins.takeNewCards().length && typeof navigator.vibrate === 'function') {
+    try {
+      navigator.vibrate(PIN_VIBRATION);
+    } catch {
+      // a page that may not vibrate just shows the card
+    }
+  }
   const cards = s.pins.cards();
+  const shown = cards.map((p) => p.id).join(' ');
+  clearInterval(pinTimer);
+  pinTimer = 0;
   if (!cards.length) return;
-  document.body.append(h('div', { id: 'vm-pins', class: 'vm-pins' }, ...cards.map((pin) =>
-    h('div', { class: 'vm-pin' },
+  pinTimer = window.setInterval(() => {
+    s.pins.sweep();
+    if (s.pins.cards().map((p) => p.id).join(' ') !== shown) drawPins(app, s);
+  }, 500);
+  document.body.append(h('div', { id: 'vm-pins', class: 'vm-pins' }, ...cards.map((pin) => {
+    const close = () => {
+      s.pins.seen(pin.id);
+      drawPins(app, s);
+    };
+    const card = h('div', { class: 'vm-pin', 'data-pin': pin.id },
       h('b', {}, pinTitle(pin)),
       pin.text ? h('p', {}, pin.text.slice(0, 160)) : null,
-      button('Cerrar', () => {
-        s.pins.seen(pin.id);
-        drawPins(s);
-      }, 'btn small')))));
+      h('div', { class: 'vm-row end' },
+        button('Cerrar', close, 'btn small'),
+        pin.k === 'e' ? null : button('Ver', () => {
+          close();
+          viewPin(app, pin);
+        }, 'btn small primary')));
+    card.addEventListener('pointerdown', () => s.pins.touch(pin.id));
+    return card;
+  })));
 }
 
 /** Leaving the Host's project or the room's: the session ends for good. */
@@ -205,6 +253,21 @@ export function claimSprite(app: App, objId: number | null): void {
   const obj = objId === null ? undefined : doc.layouts.flatMap((l) => l.objects).find((o) => o.id === objId);
   const anim = obj?.anims?.find((a) => a.id === obj.cur) ?? obj?.anims?.[0];
   doc.claims = obj && anim ? [...others, { o: obj.id, a: anim.id, by: me.id, name: me.name, t: Date.now() }] : others;
+}
+
+/**
+ * Opening a menu in the menu editor while online reserves it (the user's earlier menu claims give
+ * way to this one); any other screen (null) releases it. A menu someone else holds is said at
+ * once: the Host refuses changes to it.
+ */
+export function claimMenu(app: App, menuId: unknown): void {
+  const doc = app.doc;
+  const me = session?.phase === 'open' ? session.grant?.member : room?.phase === 'open' ? { id: room.memberId, name: room.name } : null;
+  if (!doc || !me) return;
+  const what = menuId === null || menuId === undefined ? null : { mn: menuId as number | string };
+  const { claims, heldBy } = reserve(doc.claims, me, 'menu', what, Date.now());
+  if (heldBy) toast(`Ese menú está reservado por ${heldBy.name || 'otro miembro'}`, 4000);
+  doc.claims = claims;
 }
 
 /** "Señalar" on an object while online: a pin for everybody. */

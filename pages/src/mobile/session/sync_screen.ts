@@ -11,6 +11,7 @@ import { DEFAULT_NAME } from '../store/settings';
 import type { GuestSession, Phase } from './guest_session';
 import { liveSession, onLiveUpdate, roomSession, savedRoom } from './live';
 import { ROLE_LABELS, type RoomSession } from './room_session';
+import { directCard } from './direct_card';
 
 export const RELAY_KEY = RELAY_URL_KEY;
 
@@ -36,7 +37,10 @@ function stepsView(s: GuestSession): Node {
 const ROLE_LABEL: Record<string, string> = { owner: 'Owner', admin: 'Administrator', programmer: 'Programmer', designer: 'Designer', audio: 'Audio Designer' };
 
 function openView(app: App, s: GuestSession): Node {
-  const roles = (s.grant?.member.roles ?? []).map((r) => ROLE_LABEL[r] ?? r).join(', ') || 'Designer';
+  // The Host may change the roles later: its member list (kept in the project) is the latest word.
+  const latest = s.doc?.ws?.members.find((m) => m.id === s.grant?.member.id);
+  const roleKeys = Array.isArray(latest?.roles) ? (latest.roles as string[]) : s.grant?.member.roles ?? [];
+  const roles = roleKeys.map((r) => ROLE_LABEL[r] ?? r).join(', ') || 'Designer';
   const names = s.presence.map((p) => p.name).join(', ') || '—';
   return h('div', { class: 'vm-live-open' },
     h('p', {}, h('b', {}, `Host: ${s.hostName} · ${s.projectName}`)),
@@ -95,12 +99,14 @@ function sessionCard(app: App): Node {
     h('p', {}, 'El programador abre una sesión en VORAN ENGINE y te da su clave de 6 cifras.'),
     h('label', { class: 'vm-field' }, h('span', {}, 'Clave de la sesión'), key),
     h('div', { class: 'vm-row' }, button('Conectar', connect, 'btn primary')),
+    directCard(app, key),
     error, live);
 }
 
 function roomStatus(app: App, r: RoomSession): Node {
-  if (r.phase === 'idle') return h('div', {});
-  const bad = r.phase === 'error' || r.phase === 'ended';
+  // A failed entry shows in the card's error line; the same sentence twice would only shout.
+  if (r.phase === 'idle' || r.phase === 'error') return h('div', {});
+  const bad = r.phase === 'ended';
   const lines: Node[] = [h('p', { class: bad ? 'vm-err' : 'dim', id: 'room-status', role: 'status' }, r.status + (r.phase === 'loading' ? ` · ${r.progress} %` : ''))];
   if (r.phase === 'open') {
     lines.push(

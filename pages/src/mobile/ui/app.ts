@@ -114,6 +114,8 @@ export class App {
     await this.saver.flush();
     this.doc = null;
     this.saver.attach(null);
+    // No project, no save status: a Host's "En línea" line must not outlive its session.
+    this.setStatus('');
     this.show('home');
   }
 

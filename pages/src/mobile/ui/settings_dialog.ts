@@ -4,6 +4,7 @@ import { storageLabel } from '../store/project_store';
 import { DEFAULT_NAME, fontSize, type Settings } from '../store/settings';
 import type { App } from './app';
 import { button, h, sheet } from './dom';
+import { openIceSettings } from './ice_settings';
 
 type Flag = 'penOnly' | 'lefty' | 'grid' | 'twoUndo' | 'rotGesture' | 'anim' | 'touches';
 const FLAGS: Array<[Flag, string]> = [
@@ -34,6 +35,7 @@ export function openSettings(app: App): Promise<null> {
       h('label', { class: 'vm-field' }, h('span', {}, 'Tu nombre en el equipo'), name),
       ...flags,
       h('p', { class: 'vm-store-line' }, 'Proyectos: ', h('b', { id: 'set-store' }, storageLabel(app.store))),
+      h('div', { class: 'vm-row' }, button('Conexión entre equipos', () => void openIceSettings(), 'btn')),
       h('div', { class: 'vm-row end' }, button('Cerrar', () => close(null), 'btn primary')),
     ];
   });

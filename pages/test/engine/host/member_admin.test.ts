@@ -3,7 +3,7 @@
 import { describe, expect, it } from 'vitest';
 import { createHash } from 'node:crypto';
 import type { Member } from '../../../src/engine/doc';
-import { LAST_OWNER, addMember, createGroup, invite, passwordMatches, removeMember, setMemberRoles, setPermission } from '../../../src/engine/host';
+import { LAST_OWNER, addMember, createGroup, invite, memberRows, passwordMatches, removeMember, setMemberRoles, setPermission } from '../../../src/engine/host';
 import { demoProject, random32 } from '../../support/live_session';
 
 const sha = async (t: string) => createHash('sha256').update(t).digest('hex');
@@ -58,5 +58,27 @@ describe('member management', () => {
     expect(JSON.stringify(doc.ws)).not.toContain(result.password);
     expect(await passwordMatches(inv as never, ` ${result.password.toLowerCase()} `, sha)).toBe(true);
     expect(await passwordMatches(inv as never, 'AAAAA-BBBBB', sha)).toBe(false);
+  });
+});
+
+describe('the members list of the Workspace panel', () => {
+  it('shows what each acting member may change, the last Owner and where permissions come from', () => {
+    const { doc, owner, admin, designer, ctx } = setup();
+    setPermission(ctx(), designer.id, 'export', true);
+    setPermission(ctx(), designer.id, 'edit:ui', false);
+    const byName = (actor: Member) => Object.fromEntries(memberRows(doc, actor, new Set([designer.id])).map((r) => [r.name, r]));
+    const asOwner = byName(owner);
+    expect(asOwner.Propietario).toMatchObject({ me: true, lastOwner: true, editable: true, online: false });
+    expect(asOwner.Dani).toMatchObject({ me: false, online: true, roles: ['designer'], assignable: ['owner', 'admin', 'programmer', 'designer', 'audio'] });
+    const perms = Object.fromEntries(asOwner.Dani.perms.map((p) => [p.perm, [p.on, p.fromRoles]]));
+    expect(perms).toMatchObject({ export: [true, false], 'edit:ui': [false, true], 'edit:graphics': [true, true], 'edit:logic': [false, false] });
+    const asAdmin = byName(admin);
+    expect(asAdmin.Propietario.editable).toBe(false);
+    expect(asAdmin.Adi.editable).toBe(false);
+    expect(asAdmin.Dani.assignable).toEqual(['programmer', 'designer', 'audio']);
+    expect(Object.values(byName(designer)).every((r) => !r.editable && !r.assignable.length)).toBe(true);
+    // A second owner lifts the last-owner lock.
+    setMemberRoles(ctx(), admin.id, ['owner']);
+    expect(byName(owner).Propietario.lastOwner).toBe(false);
   });
 });

@@ -17,6 +17,9 @@ export interface EventSheetHost {
   onChange(): void;
   /** Optional status-line message. */
   status?(message: string): void;
+  /** Optional: the condition/action dialog opened on the event at `path` (its first index is
+   * the top-level event), or closed (null). A live session reserves that event meanwhile. */
+  editing?(path: number[] | null): void;
 }
 
 export interface EventSheetView {

@@ -106,6 +106,11 @@ export function setPlayController(c: PlayController | null): void {
   current = c;
 }
 
+/** Plays from the first layout inside the editor window (Stream Play shows that game). */
+export async function playInEditorWindow(): Promise<void> {
+  if (current) await current.play({ from: { kind: 'start' }, debug: false, here: true });
+}
+
 /**
  * The play keys' entry point, for F5 and F6 (and anything else that replays): 'replay' replays
  * the Last Play Choice (before any play: from the first layout, in a game window inside the

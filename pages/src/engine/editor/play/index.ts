@@ -3,4 +3,5 @@
 export { PlayController, playFromEditor, setPlayController, lastPlayChoice, type PlayHost } from './controller';
 export { playMenuItems, playRequest, type PlayRequest } from './choice';
 export { exportGameDialog } from './export_dialog';
-export { playing, runState, stopPlaying } from './play_here';
+export { playing, runState, stopPlaying, onPlayStopped } from './play_here';
+export { playInEditorWindow } from './controller';

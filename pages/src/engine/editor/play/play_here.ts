@@ -9,6 +9,13 @@ import { $ } from '../views/dom';
 import { DebugPanel } from './debug/panel';
 
 let player: Player | null = null;
+const stopListeners = new Set<() => void>();
+
+/** Called whenever a game playing in the editor window stops (Stream Play ends with it). */
+export function onPlayStopped(fn: () => void): () => void {
+  stopListeners.add(fn);
+  return () => stopListeners.delete(fn);
+}
 
 export const playing = () => player !== null;
 
@@ -48,6 +55,7 @@ export function playHere(doc: Project, layoutId: number, onStop: () => void, opt
       section.hidden = true;
       section.classList.remove('debugging');
       onStop();
+      for (const fn of [...stopListeners]) fn();
     },
   });
   $('game-canvas').focus();

@@ -5,6 +5,7 @@ import { catalogue } from '../../modules';
 import { fromRuntimeCatalogue, mountEventSheet, type EventSheetView } from '../events';
 import type { Session } from '../model/session';
 import { h } from './dom';
+import { reserveEvent } from './workspace_panel';
 
 export class EventSheetTab {
   readonly el = h('div', { id: 'sheet-area', class: 'sheet-host' });
@@ -24,6 +25,7 @@ export class EventSheetTab {
       run: (command) => this.s.step((doc) => void command.do(doc)),
       onChange: () => this.s.changed(),
       status: (message) => this.s.say(message),
+      editing: (path) => reserveEvent(this.sheetId, path),
     });
   }
 

@@ -1,14 +1,24 @@
 // The Workspace panel: hosting a live session for VORAN Mobile and other guests on the relay,
-// the session key, the guests waiting for validation and the members connected.
+// the session key, the guests waiting for validation and the members connected; its other pages
+// manage the members ("Miembros") and the pins ("Señales").
 
 import { storageGet, storageRemove, storageSet } from '../../../common/storage';
+import { reserve } from '../../../common/workspace/claims';
 import { RELAY_URL_KEY, chooseRelayAddress } from '../../../common/workspace/relay_address';
 import { realClock, type SocketLike } from '../../../common/workspace/socket';
-import { HostSession, ROLES, currentMember, rolesOf, roleNames } from '../../host';
+import { HostSession, ROLES, currentMember, ensureWorkspace, rolesOf, roleNames } from '../../host';
 import type { Session } from '../model/session';
 import { dialog } from './dialog';
 import { clear, h } from './dom';
 import { toast } from './status';
+import { answerDirect, directCard, drawBadge, iceDialog, resetDirectCard, stopStreamPlay, streamCard } from './workspace_direct';
+import { rtcAvailable } from '../../../common/workspace/rtc';
+import { membersPage } from './workspace_members';
+import { drawPinCards, pinsPage } from './workspace_pins';
+
+type Page = 'session' | 'members' | 'pins';
+const PAGES: Array<[Page, string]> = [['session', 'Sesión'], ['members', 'Miembros'], ['pins', 'Señales']];
+let page: Page = 'session';
 
 let editor: Session | null = null;
 let host: HostSession | null = null;
@@ -25,6 +35,14 @@ function random32(): number {
   return crypto.getRandomValues(new Uint32Array(1))[0];
 }
 
+function savedMember(pid: string): string | null {
+  try {
+    return sessionStorage.getItem(`vw:me:${pid}`);
+  } catch {
+    return null;
+  }
+}
+
 function hostSession(): HostSession {
   if (host) return host;
   host = new HostSession({
@@ -32,13 +50,7 @@ function hostSession(): HostSession {
     clock: realClock,
     random32,
     doc: () => editor?.doc ?? null,
-    savedMember: (pid) => {
-      try {
-        return sessionStorage.getItem(`vw:me:${pid}`);
-      } catch {
-        return null;
-      }
-    },
+    savedMember,
     applied: () => {
       const s = editor;
       if (!s) return;
@@ -54,7 +66,14 @@ function hostSession(): HostSession {
     ver: typeof window.VVER === 'string' ? window.VVER : '',
     build: typeof window.VBUILD === 'string' ? window.VBUILD : '',
     notice: (t) => toast(t),
-    update: () => render(),
+    update: () => {
+      render();
+      if (host) {
+        drawPinCards(host, editor);
+        drawBadge(host);
+      }
+    },
+    direct: rtcAvailable() ? answerDirect : undefined,
   });
   window.vHost = host;
   return host;
@@ -62,7 +81,7 @@ function hostSession(): HostSession {
 
 /** The editor opened a project (or closed it, with null): a session of another project stops. */
 export function attachWorkspace(session: Session | null): void {
-  if (host?.hosting && session?.doc.pid !== editor?.doc.pid) host.stop();
+  if (host?.hosting && session?.doc.pid !== editor?.doc.pid) stopHosting(host);
   editor = session;
 }
 
@@ -71,9 +90,65 @@ const roleOptions = (guestIsMobile: boolean) =>
     .filter(([k]) => k !== 'owner' && (!guestIsMobile || k === 'designer'))
     .map(([k, r]) => h('option', { value: k, selected: k === 'designer' }, r.name));
 
+function stopHosting(s: HostSession): void {
+  stopStreamPlay(s);
+  s.stop();
+  resetDirectCard();
+}
+
+const iceButton = () => h('button', { type: 'button', id: 'ws-ice', on: { click: () => iceDialog() } }, 'Conexión entre equipos');
+
 function render(): void {
   if (!body || !body.isConnected) return;
   const s = hostSession();
+  const strip = h('div', { class: 'ws-pages', role: 'tablist' }, ...PAGES.map(([key, label]) => {
+    const n = key === 'pins' ? s.pins.list().length : key === 'members' ? editor?.doc.ws?.members.length ?? 0 : 0;
+    return h('button', { type: 'button', role: 'tab', 'aria-selected': String(page === key), class: page === key ? 'on' : '', on: { click: () => { page = key; render(); } } },
+      n ? `${label} (${n})` : label);
+  }));
+  const kept = keepState(body);
+  clear(body, strip, h('div', { class: 'ws-page', id: `ws-page-${page}` }, ...pageContent(s)));
+  kept();
+}
+
+/**
+ * Redraws come with every presence or latency change: what the user was typing or choosing, the
+ * open member details and the focus survive them.
+ */
+function keepState(root: HTMLElement): () => void {
+  const values = new Map<string, string>();
+  for (const el of root.querySelectorAll<HTMLInputElement | HTMLSelectElement>('input[id]:not([type=checkbox]), select[id]')) values.set(el.id, el.value);
+  const open = new Set([...root.querySelectorAll<HTMLElement>('[data-member] details[open]')].map((d) => d.closest<HTMLElement>('[data-member]')!.dataset.member));
+  const focused = document.activeElement instanceof HTMLElement && root.contains(document.activeElement) ? document.activeElement.id : '';
+  return () => {
+    for (const [id, v] of values) {
+      const el = root.querySelector<HTMLInputElement | HTMLSelectElement>(`#${CSS.escape(id)}`);
+      if (el && [...(el instanceof HTMLSelectElement ? el.options : [{ value: v }])].some((o) => o.value === v)) el.value = v;
+    }
+    for (const d of root.querySelectorAll<HTMLElement>('[data-member]')) if (open.has(d.dataset.member)) d.querySelector('details')?.setAttribute('open', '');
+    if (focused) document.getElementById(focused)?.focus();
+  };
+}
+
+function pageContent(s: HostSession): Node[] {
+  if (page === 'members') {
+    if (!editor) return [h('p', {}, 'Abre un proyecto primero')];
+    const doc = editor.doc;
+    ensureWorkspace(doc, random32);
+    return membersPage({
+      doc, actor: currentMember(doc, savedMember(doc.pid)), host: s, random32,
+      saved: () => editor?.changed(), rerender: render,
+    });
+  }
+  if (page === 'pins') {
+    if (!editor) return [h('p', {}, 'Abre un proyecto primero')];
+    if (!s.hosting) return [h('p', { class: 'dim' }, 'Las señales se envían durante una sesión en vivo: ábrela en «Sesión».')];
+    return pinsPage(s, editor, render);
+  }
+  return sessionPage(s);
+}
+
+function sessionPage(s: HostSession): Node[] {
   if (!s.hosting) {
     const saved = storageGet(RELAY_URL_KEY);
     const relay = h('input', { id: 'ws-relay', value: chooseRelayAddress(null, saved, () => storageRemove(RELAY_URL_KEY)), size: 34 });
@@ -87,12 +162,12 @@ function render(): void {
       storageSet(RELAY_URL_KEY, result);
       render();
     };
-    clear(body,
+    return [
       h('p', {}, 'Abre una sesión en vivo: tu equipo entra desde VORAN Mobile con la clave de 6 cifras.'),
       h('label', {}, 'Relay ', relay),
-      h('div', { class: 'ws-row' }, h('button', { type: 'button', class: 'primary', id: 'ws-start', on: { click: start } }, 'Abrir sesión')),
-      error);
-    return;
+      h('div', { class: 'ws-row' }, h('button', { type: 'button', class: 'primary', id: 'ws-start', on: { click: start } }, 'Abrir sesión'), iceButton()),
+      error,
+    ];
   }
   const pending = s.pending.map((g) => {
     const role = h('select', { 'aria-label': `Rol de ${g.name}` }, ...roleOptions(g.dev === 'mobile'));
@@ -109,7 +184,7 @@ function render(): void {
     h('b', {}, g.member!.name), ` · ${roleNames(rolesOf(g.member))} · ${g.lat} ms `,
     h('button', { type: 'button', on: { click: () => s.kick(g.id) } }, 'Expulsar')));
   const me = editor ? currentMember(editor.doc, null) : undefined;
-  clear(body,
+  return [
     h('p', { class: 'ws-status', id: 'ws-status' }, s.status),
     h('p', {}, 'Clave de la sesión: ', h('strong', { class: 'ws-key', id: 'ws-key' }, s.key)),
     h('p', { class: 'dim' }, `Host: ${me?.name ?? 'Host'}`),
@@ -117,9 +192,30 @@ function render(): void {
     pending.length ? h('ul', { id: 'ws-pending' }, ...pending) : h('p', { class: 'dim' }, 'Nadie espera.'),
     h('h3', {}, 'Conectados'),
     members.length ? h('ul', { id: 'ws-members' }, ...members) : h('p', { class: 'dim' }, 'Nadie conectado todavía.'),
+    streamCard(s),
+    directCard(s),
     h('div', { class: 'ws-row' },
       h('button', { type: 'button', on: { click: () => s.newKey() } }, 'Nueva clave'),
-      h('button', { type: 'button', class: 'danger', id: 'ws-stop', on: { click: () => { s.stop(); render(); } } }, 'Detener')));
+      iceButton(),
+      h('button', { type: 'button', class: 'danger', id: 'ws-stop', on: { click: () => { stopHosting(s); render(); } } }, 'Detener')),
+  ];
+}
+
+/**
+ * The host user opened the condition/action dialog on an event (`path` from the top-level
+ * event) or closed it (null): while hosting, that top-level event is reserved for the host's
+ * member, so guests' changes to it are refused meanwhile. An event a guest holds is said.
+ */
+export function reserveEvent(sheetId: number, path: number[] | null): void {
+  if (!host?.hosting || !editor) return;
+  const doc = editor.doc;
+  const me = currentMember(doc, savedMember(doc.pid));
+  if (!me) return;
+  const ev = path ? doc.sheets.find((x) => x.id === sheetId)?.events[path[0]] : undefined;
+  const what = ev && typeof ev.id === 'string' && ev.id ? { sh: sheetId, ev: ev.id } : null;
+  const { claims, heldBy } = reserve(doc.claims, { id: me.id, name: me.name }, 'event', what, Date.now());
+  if (heldBy) toast(`Ese evento lo está editando ${heldBy.name}: sus cambios y los tuyos pueden pisarse`);
+  doc.claims = claims;
 }
 
 /** "👥 Workspace" in the top bar. */

@@ -8,6 +8,16 @@ import { decodeImageFile, pickFile } from '../../ui/files';
 import { topBar } from '../../ui/top_bar';
 import { COMPONENTS, STAGE_H, STAGE_W, addItem, clampItem, menusOf, removeItem, restack, type MenuItem, type MenuScreen } from './model';
 
+/** One component as it looks on the stage (the editor adds its grip and gestures). */
+export function menuItemElement(it: MenuItem, selected = false): HTMLElement {
+  const el = h('div', { class: `me-item me-${it.k}` + (selected ? ' on' : ''), style: `left:${it.x}px;top:${it.y}px;width:${it.w}px;height:${it.h}px` });
+  if (it.k === 'button') { el.style.background = it.color; el.style.color = it.color2 ?? '#fff'; el.style.fontSize = `${it.size ?? 44}px`; el.textContent = it.text ?? ''; }
+  else if (it.k === 'text') { el.style.color = it.color; el.style.fontSize = `${it.size ?? 56}px`; el.textContent = it.text ?? ''; }
+  else if (it.k === 'panel') { el.style.background = it.color; el.style.borderColor = it.color2 ?? 'transparent'; }
+  else if (it.k === 'image') { el.style.background = it.img ? `center / contain no-repeat url("${it.img}")` : it.color; if (!it.img) el.textContent = 'Imagen'; }
+  else { el.style.background = it.color2 ?? '#2a2d3a'; el.append(h('span', { class: 'me-fill', style: `width:${Math.max(0, Math.min(100, ((it.val ?? 0) / (it.max || 100)) * 100))}%;background:${it.color}` })); }
+  return el;
+}
 
 export function renderMenuEditor(app: App, menuId: unknown): Node {
   const doc = app.doc!;
@@ -26,12 +36,7 @@ export function renderMenuEditor(app: App, menuId: unknown): Node {
   };
 
   const drawItem = (it: MenuItem): HTMLElement => {
-    const el = h('div', { class: `me-item me-${it.k}` + (it === selected ? ' on' : ''), style: `left:${it.x}px;top:${it.y}px;width:${it.w}px;height:${it.h}px` });
-    if (it.k === 'button') { el.style.background = it.color; el.style.color = it.color2 ?? '#fff'; el.style.fontSize = `${it.size ?? 44}px`; el.textContent = it.text ?? ''; }
-    else if (it.k === 'text') { el.style.color = it.color; el.style.fontSize = `${it.size ?? 56}px`; el.textContent = it.text ?? ''; }
-    else if (it.k === 'panel') { el.style.background = it.color; el.style.borderColor = it.color2 ?? 'transparent'; }
-    else if (it.k === 'image') { el.style.background = it.img ? `center / contain no-repeat url("${it.img}")` : it.color; if (!it.img) el.textContent = 'Imagen'; }
-    else { el.style.background = it.color2 ?? '#2a2d3a'; el.append(h('span', { class: 'me-fill', style: `width:${Math.max(0, Math.min(100, ((it.val ?? 0) / (it.max || 100)) * 100))}%;background:${it.color}` })); }
+    const el = menuItemElement(it, it === selected);
     const grip = h('span', { class: 'me-grip' });
     el.append(grip);
     drag(el, it, false);

@@ -45,6 +45,7 @@ export class DialogView {
   }
 
   close(): void {
+    if (this.state) this.host.editing?.(null);
     this.state = null;
     this.capturing = null;
     this.back_?.remove();
@@ -66,7 +67,12 @@ export class DialogView {
   private show(s: DialogState, focus = true): void {
     const first = !this.state;
     this.state = s;
-    if (first) document.addEventListener('keydown', this.onKey, true);
+    if (first) {
+      document.addEventListener('keydown', this.onKey, true);
+      const t = s.target;
+      const path = t.kind === 'newEvent' ? t.parent : t.path;
+      if (path?.length) this.host.editing?.(path);
+    }
     const dialog = h('div', { class: 'es-dialog', role: 'dialog', 'aria-modal': 'true', 'aria-label': dialogTitle(s) });
     const head = h('header', {},
       s.step > 1 ? button('← Atrás', () => this.goBack()) : null,
