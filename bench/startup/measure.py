@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """One start of voran-launcher, timed from the moment it is started.
 
-Prints "hello_ms window_ms". The Engine's hello is asked every 2 ms over a plain socket and the
+Prints "hello_ms window_ms hello_cpu_ms window_cpu_ms": the wall-clock moments and the
+processor time the launcher process (all its threads) had used by then. On a machine other work
+keeps busy the wall clock grows with the load, while the processor time stays near what the
+start itself costs. The Engine's hello is asked every 2 ms over a plain socket and the
 window is seen through the X server's own MapNotify event on the root window, so the measuring
 process starts no other programs while the launcher starts (a curl or xdotool per poll would
 compete with it for the processor and see the moments only to within their own start-up).
@@ -78,6 +81,19 @@ def hello_answers():
         return False
 
 
+TICK_MS = 1000 / os.sysconf("SC_CLK_TCK")
+
+
+def cpu_ms(pid):
+    """Processor time (user + system) the process has used so far."""
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            fields = stat.read().rsplit(")", 1)[1].split()
+        return round((int(fields[11]) + int(fields[12])) * TICK_MS)
+    except (OSError, IndexError, ValueError):
+        return 99999
+
+
 def main():
     launcher, home = sys.argv[1], sys.argv[2]
     timeout = float(sys.argv[3]) if len(sys.argv) > 3 else 10.0
@@ -87,13 +103,14 @@ def main():
         start = time.monotonic()
         child = subprocess.Popen([launcher], env=env, stdout=log, stderr=log)
     hello = window = None
+    hello_cpu = window_cpu = 99999
     try:
         while (hello is None or window is None) and time.monotonic() - start < timeout:
             now = time.monotonic()
             if window is None and launcher_mapped(x11, display):
-                window = now
+                window, window_cpu = now, cpu_ms(child.pid)
             if hello is None and hello_answers():
-                hello = now
+                hello, hello_cpu = now, cpu_ms(child.pid)
             if child.poll() is not None:
                 break
             select.select([x11.XConnectionNumber(display)], [], [], 0.002)
@@ -105,7 +122,7 @@ def main():
             child.kill()
             child.wait()
     ms = lambda t: 99999 if t is None else round((t - start) * 1000)
-    print(ms(hello), ms(window))
+    print(ms(hello), ms(window), hello_cpu, window_cpu)
 
 
 if __name__ == "__main__":

@@ -6,6 +6,7 @@
 #include "catalog.h"
 #include "page_seeding.h"
 #include "product_windows.h"
+#include "os/user_data_folder.h"
 #include "session_token.h"
 #include "shell/shell.h"
 
@@ -29,12 +30,9 @@ void LauncherRuntime::wait_for_servers() const {
 }
 
 Result<fs::path> default_data_folder() {
-  const char* data_home = std::getenv("XDG_DATA_HOME");
-  if (data_home != nullptr && data_home[0] == '/') return fs::path(data_home) / "com.voran.launcher";
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || home[0] != '/')
-    return fail(FailureCode::NotFound, "no se encuentra la carpeta de datos del usuario");
-  return fs::path(home) / ".local" / "share" / "com.voran.launcher";
+  auto home = os::user_data_home();
+  if (!home) return fail(home.error());
+  return *home / "com.voran.launcher";
 }
 
 namespace {

@@ -107,6 +107,8 @@ test('an Engine and a phone connect by codes, the phone is validated and watches
   }, null, { timeout: 20_000 });
   await phone.page.waitForFunction(() => document.getElementById('vm-stream-status')?.hidden === true);
   await phone.page.waitForFunction(() => document.getElementById('vm-stream-count')?.textContent === '👁 1');
+  // The game's sound travels with the picture.
+  await phone.page.waitForFunction(() => document.getElementById('vm-stream-video').srcObject?.getAudioTracks().length === 1);
   assert.match(await engine.page.locator('#ws-stream-badge').textContent(), /👁 1/);
   // Frames keep coming while the game runs.
   const frames = () => phone.page.evaluate(() => document.getElementById('vm-stream-video').getVideoPlaybackQuality().totalVideoFrames);

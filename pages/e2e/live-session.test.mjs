@@ -82,7 +82,8 @@ test('a guest the Engine turns away sees why, and the Engine no longer lists it'
   assert.equal(await phone.page.locator('#sync-status').getAttribute('class'), 'vm-err');
   await guest.waitFor({ state: 'detached' });
   assert.equal(await engine.page.locator('.ws-member').count(), 0);
-  await phone.page.locator('#sync-status').scrollIntoViewIfNeeded();
+  // The live view redraws whenever the session changes: scroll by id rather than hold an element.
+  await phone.page.evaluate(() => document.getElementById('sync-status').scrollIntoView({ block: 'center' }));
   await keepShot('phone-denied.png', phone.page);
   assert.deepEqual([...engine.errors, ...phone.errors], []);
 });
@@ -235,61 +236,4 @@ test('a deleted room ends for the phone inside and is forgotten by the phone tha
   assert.equal(await ana.page.evaluate(() => localStorage.getItem('voran_mroom')), null);
   await keepShot('phone-room-gone.png', ana.page);
   assert.deepEqual([...ana.errors, ...bea.errors], []);
-});
-
-async function boardPage(t, name) {
-  const context = await browser.newContext({ viewport: { width: 900, height: 1000 } });
-  t.after(() => context.close());
-  // Loopback only: a STUN address that answers nothing, so no request leaves the machine.
-  await context.addInitScript(() => localStorage.setItem('vw:ice', JSON.stringify([{ urls: 'stun:127.0.0.1:9' }])));
-  const page = await context.newPage();
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(e.message));
-  await page.goto(`${pages.base}/mobile`);
-  await page.waitForSelector('.vm-home');
-  await page.getByRole('button', { name: /ZozuRivoz/ }).click();
-  await page.locator('#zz-name').fill(name);
-  return { page, errors };
-}
-
-const boardHash = (page, who) => page.evaluate((who) => {
-  const img = who === 'host' ? window.vBoardHost.master : window.vBoardGuest.master;
-  let h = 2166136261;
-  for (let i = 0; i < img.data.length; i++) h = Math.imul(h ^ img.data[i], 16777619);
-  return h >>> 0;
-}, who);
-
-async function strokeOn(page, from, to) {
-  await page.locator('.zz-canvas').scrollIntoViewIfNeeded();
-  const box = await page.locator('.zz-canvas').boundingBox();
-  await page.mouse.move(box.x + box.width * from[0], box.y + box.height * from[1]);
-  await page.mouse.down();
-  await page.mouse.move(box.x + box.width * to[0], box.y + box.height * to[1], { steps: 8 });
-  await page.mouse.up();
-}
-
-test('two phones share a ZozuRivoz board by exchanging codes and end with identical pixels', async (t) => {
-  const host = await boardPage(t, 'Leo');
-  const guest = await boardPage(t, 'Ana');
-  await host.page.getByRole('button', { name: 'Abrir sala' }).click();
-  const roomId = (await host.page.locator('#zz-room').textContent()).replace(/\D/g, '');
-  await guest.page.locator('#zz-key').fill(roomId);
-  await guest.page.getByRole('button', { name: 'Generar mi código' }).click();
-  await guest.page.waitForFunction(() => document.getElementById('zz-mycode')?.value.startsWith('VWC1.'), null, { timeout: 15_000 });
-  await host.page.locator('#zz-offer').fill(await guest.page.locator('#zz-mycode').inputValue());
-  await host.page.getByRole('button', { name: 'Crear respuesta' }).click();
-  await host.page.waitForFunction(() => document.getElementById('zz-answer')?.value.startsWith('VWC1.'), null, { timeout: 15_000 });
-  await guest.page.locator('#zz-reply').fill(await host.page.locator('#zz-answer').inputValue());
-  await guest.page.getByRole('button', { name: 'Conectar' }).click();
-  await guest.page.waitForFunction(() => !!window.vBoardGuest?.master, null, { timeout: 20_000 });
-
-  await strokeOn(host.page, [0.1, 0.2], [0.5, 0.2]);
-  await guest.page.locator('.zz-swatch').nth(2).click();
-  await strokeOn(guest.page, [0.3, 0.1], [0.3, 0.8]);
-  await guest.page.waitForFunction(() => window.vBoardGuest.seq >= 2 && window.vBoardGuest.pending.length === 0, null, { timeout: 10_000 });
-  await host.page.waitForFunction(() => window.vBoardHost.seq >= 2);
-  assert.equal(await boardHash(guest.page, 'guest'), await boardHash(host.page, 'host'));
-  assert.notEqual(await boardHash(host.page, 'host'), 0);
-  await keepShot('phone-board.png', guest.page);
-  assert.deepEqual([...host.errors, ...guest.errors], []);
 });

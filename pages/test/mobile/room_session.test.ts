@@ -5,7 +5,7 @@ import { createHash } from 'node:crypto';
 import { gzipSync, gunzipSync } from 'node:zlib';
 import { normalise } from '../../src/engine/doc';
 import { toBase64Url } from '../../src/common/workspace/codec';
-import { RoomSession, deviceOs, endsRoom, recoveryWait, ROOM_DAMAGED, type SavedRoom } from '../../src/mobile/session/room_session';
+import { RoomSession, deviceOs, endsRoom, recoveryWait, ROOM_DAMAGED, ROOM_UNRECOVERABLE, type SavedRoom } from '../../src/mobile/session/room_session';
 import { demoProject } from '../support/live_session';
 import { FakeSocket, ManualClock, until } from '../support/fake_relay';
 
@@ -166,5 +166,31 @@ describe('a room', () => {
     expect(notices).toContain('Conexión con la sala recuperada');
     expect(r.seq).toBe(10);
     expect(r.doc!.requests).toEqual([{ id: 'q1' }]);
+  });
+
+  it('counts the tries of eight on the overlay with the time until the last one, and gives up after the eighth', async () => {
+    const { r, clock, server } = await openRoom();
+    const drop = () => {
+      const s = server();
+      s.readyState = 3;
+      s.onclose?.({});
+    };
+    drop();
+    // 1.5 s before the first try, then the seven longer waits: 68.7 s in all.
+    expect(r.overlay.text()).toBe('Intento 1 de 8 · quedan 69 s');
+    const bars: number[] = [];
+    for (let n = 1; n <= 8; n++) {
+      const before = server();
+      clock.advance(recoveryWait(n - 1));
+      await until(() => server() !== before && server().sent.length === 1, `try ${n}`);
+      expect(server().frames()[0]).toMatchObject({ t: 'rm.enter', room: 'r1' });
+      bars.push(r.overlay.fraction());
+      drop();
+      if (n < 8) expect(r.overlay.text()).toMatch(new RegExp(`^Intento ${n + 1} de 8 · quedan `));
+    }
+    expect(bars).toEqual([...bars].sort((a, b) => b - a));
+    expect(r.phase).toBe('ended');
+    expect(r.endReason).toBe(ROOM_UNRECOVERABLE);
+    expect(r.overlay.shown).toBe(false);
   });
 });

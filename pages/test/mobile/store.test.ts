@@ -97,7 +97,7 @@ describe('records and the list', () => {
 
   test('newest first, host copies answered for deletion, boards and broken records left out', () => {
     const rec = (pid: string, updated: number, data: Record<string, unknown> = { layouts: [] }) => ({ pid, name: pid, updated, thumb: 'javascript:x', data });
-    const { rows, hostCopies } = buildList([rec('a', 1), rec('b', 3), rec('h', 9, { hostPid: 'p', layouts: [] }), rec('z', 9, { zozu: true }), { pid: 3 }, null, 'x']);
+    const { rows, hostCopies } = buildList([rec('a', 1), rec('b', 3), rec('h', 9, { hostPid: 'p', layouts: [] }), rec('z', 9, { wb: { v: 1, w: 640, h: 360 } }), { pid: 3 }, null, 'x']);
     expect(rows.map((r) => r.pid)).toEqual(['b', 'a']);
     expect(rows[0].thumb).toBe('');
     expect(hostCopies).toEqual(['h']);

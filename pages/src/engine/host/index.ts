@@ -4,7 +4,7 @@ export { HostSession, type HostDeps, type HostGuest, NOT_ACCEPTING, WRONG_KEY, N
 export { ROLES, DOMAIN_NAMES, can, currentMember, permissionsOf, rolesOf, roleNames, setRoles } from './permissions';
 export { drawSessionKey, idBase, memberForGuest, ensureGroup, ensureWorkspace } from './members';
 export { reviewOperation, entityRule, type Review } from './review';
-export { writeJournal } from './journal';
+export { writeJournal, type JournalEntry } from './journal';
 export { addMember, removeMember, setMemberRoles, setPermission, createGroup, invite, passwordMatches, LAST_OWNER, PERMISSION_NAMES, type AdminContext, type Invitation } from './member_admin';
 export { memberRows, type MemberRow, type PermissionCell } from './member_rows';
 export { HostPins, PIN_NOBODY, PIN_EMPTY, hostPinTargets, type PinTarget } from './host_pins';

@@ -6,8 +6,8 @@ type ContextClass = new () => AudioContext;
 
 let context: AudioContext | null = null;
 let graph: AudioGraph | null = null;
-/** Everything the games play passes through this node on its way to the speakers. */
-let output: GainNode | null = null;
+/** The master node of the game playing last, and the capture of what it plays (Stream Play). */
+let master: AudioNode | null = null;
 let tap: MediaStreamAudioDestinationNode | null = null;
 let installed = false;
 
@@ -29,15 +29,18 @@ export function dataUrlBytes(url: string): ArrayBuffer {
 
 function adapt(ctx: AudioContext): AudioGraph {
   const stereo = typeof ctx.createStereoPanner === 'function';
-  output = ctx.createGain();
-  output.connect(ctx.destination);
+  master = null;
   tap = null;
   // Real nodes are handed over as they are: the mixer's node shapes are a subset of theirs.
   const g = {
     get currentTime() {
       return ctx.currentTime;
     },
-    destination: output,
+    destination: ctx.destination,
+    output: (node: AudioNode) => {
+      master = node;
+      if (tap) node.connect(tap);
+    },
     createGain: () => ctx.createGain(),
     ...(stereo ? { createStereoPanner: () => ctx.createStereoPanner() } : {}),
     createOscillator: () => ctx.createOscillator(),
@@ -76,11 +79,11 @@ function currentGraph(): AudioGraph | null {
  * page has no Web Audio or the browser cannot make such a stream.
  */
 export function gameAudioStream(): MediaStream | null {
-  if (!currentGraph() || !context || !output) return null;
+  if (!currentGraph() || !context) return null;
   if (!tap) {
     if (typeof context.createMediaStreamDestination !== 'function') return null;
     tap = context.createMediaStreamDestination();
-    output.connect(tap);
+    master?.connect(tap);
   }
   return tap.stream;
 }

@@ -11,6 +11,7 @@ import { openSnapshot } from '../../common/workspace/snapshot';
 import { OPEN, type Clock, type SocketFactory, type SocketLike } from '../../common/workspace/socket';
 import { applyOperation, buildBaseline, buildBatch, type Applied, type Baseline } from '../../common/workspace/sync';
 import { PinBoard, type Pin } from './pins';
+import { ReconnectOverlay } from './reconnect';
 
 export type Phase = 'idle' | 'connecting' | 'hello' | 'loading' | 'waiting' | 'opening' | 'open' | 'denied' | 'error' | 'closed' | 'ended';
 
@@ -32,6 +33,7 @@ const FREEZE_EVERY = 250;
 const SILENT_DOWN = 10_000;
 const OVERLAY_TOTAL = 60_000;
 const ATTEMPT_EVERY = 12_000;
+const ATTEMPTS = 5;
 const BUFFER_HIGH = 2_000_000;
 
 const ROLE_NAMES: Record<string, string> = { owner: 'Owner', admin: 'Administrator', programmer: 'Programmer', designer: 'Designer', audio: 'Audio Designer' };
@@ -103,9 +105,8 @@ export class GuestSession {
   received = 0;
   grant: Grant | null = null;
   doc: Project | null = null;
-  /** The reconnect overlay: when it appeared; null while connected. */
-  overlaySince: number | null = null;
-  attempt = 0;
+  /** The reconnect overlay: five tries over a minute. */
+  readonly overlay: ReconnectOverlay;
   /** The end view's reason, once the session ended. */
   endReason = '';
   readonly pins: PinBoard;
@@ -128,6 +129,12 @@ export class GuestSession {
 
   constructor(private readonly deps: GuestDeps) {
     this.pins = new PinBoard(deps.clock);
+    this.overlay = new ReconnectOverlay(deps.clock, ATTEMPTS);
+  }
+
+  /** When the reconnect overlay appeared; null while connected. */
+  get overlaySince(): number | null {
+    return this.overlay.since;
   }
 
   get open(): boolean {
@@ -161,8 +168,9 @@ export class GuestSession {
     Object.assign(this, {
       phase: 'connecting', status: 'Conectando con el servidor…', progress: 0, key, name,
       hostName: 'Host', projectName: '', presence: [], latency: 0, sent: 0, received: 0, grant: null, doc: null,
-      overlaySince: null, attempt: 0, endReason: '',
+      endReason: '',
     });
+    this.overlay.hide();
     this.blob = null;
     this.queued = [];
     this.base = null;
@@ -197,7 +205,7 @@ export class GuestSession {
   /** The user's changes, every 800 ms while the project is open and the connection is up. */
   sendChanges(): void {
     const doc = this.doc;
-    if (!doc || !this.base || this.phase !== 'open' || this.overlaySince !== null || this.socket?.readyState !== OPEN) return;
+    if (!doc || !this.base || this.phase !== 'open' || this.overlay.shown || this.socket?.readyState !== OPEN) return;
     this.deps.upkeep(doc);
     const ops = buildBatch(doc, this.base, { me: this.grant?.member.id ?? '' });
     for (const op of ops) this.sent += this.sendMessage(op);
@@ -229,7 +237,7 @@ export class GuestSession {
     const frame = parseFrame(text);
     if (!frame) return;
     this.lastRx = this.deps.clock.now();
-    if (this.overlaySince !== null && this.phase === 'open') this.recovered();
+    if (this.overlay.shown && this.phase === 'open') this.recovered();
     if (frame.t === 'joined') return this.onJoined();
     if (frame.t === 'err') return this.fail(typeof frame.reason === 'string' && frame.reason ? frame.reason : NO_SERVER);
     if (frame.t === 'bye') return this.end(HOST_CLOSED);
@@ -513,37 +521,34 @@ export class GuestSession {
     const closed = this.socket?.readyState !== OPEN;
     const age = now - Math.max(this.lastRx, this.wake);
     const down = closed || (this.deps.visible() && age > SILENT_DOWN);
+    const overlay = this.overlay;
     if (!down) {
-      if (this.overlaySince !== null) this.recovered();
+      if (overlay.shown) this.recovered();
       return;
     }
-    if (this.overlaySince === null) {
-      this.overlaySince = now;
-      this.attempt = 0;
+    if (!overlay.shown) {
+      overlay.show(OVERLAY_TOTAL);
       this.lastAttemptAt = 0;
     }
-    const shown = now - this.overlaySince;
+    const shown = now - overlay.since!;
     if (closed && shown > 2_500) return this.end(HOST_GONE);
     if (shown >= OVERLAY_TOTAL) return this.end(NO_RECONNECT);
-    if (this.attempt === 0 || now - this.lastAttemptAt >= ATTEMPT_EVERY) {
-      this.attempt = Math.min(5, this.attempt + 1);
+    if (overlay.attempt === 0 || now - this.lastAttemptAt >= ATTEMPT_EVERY) {
+      overlay.attempt = Math.min(ATTEMPTS, overlay.attempt + 1);
       this.lastAttemptAt = now;
       if (!closed) this.ping();
     }
     this.deps.update();
   }
 
-  /** "Intento {n} de {total} · quedan {s} s" while the overlay shows. */
+  /** "Intento {n} de 5 · quedan {s} s" while the overlay shows. */
   overlayText(): string {
-    if (this.overlaySince === null) return '';
-    const left = Math.max(0, Math.ceil((OVERLAY_TOTAL - (this.deps.clock.now() - this.overlaySince)) / 1000));
-    return `Intento ${Math.max(1, this.attempt)} de 5 · quedan ${left} s`;
+    return this.overlay.text();
   }
 
   private recovered(): void {
-    if (this.lastRx <= (this.overlaySince ?? 0)) return;
-    this.overlaySince = null;
-    this.attempt = 0;
+    if (this.lastRx <= (this.overlay.since ?? 0)) return;
+    this.overlay.hide();
     this.deps.notice('Conexión con el Host recuperada');
     this.deps.update();
   }
@@ -583,7 +588,7 @@ export class GuestSession {
     this.phase = 'ended';
     this.endReason = reason;
     this.status = reason;
-    this.overlaySince = null;
+    this.overlay.hide();
     this.closeSocket();
     this.deps.update();
   }

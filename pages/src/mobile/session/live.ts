@@ -12,7 +12,9 @@ import { download, inEmbeddingHost } from '../ui/files';
 import { GuestSession } from './guest_session';
 import { PIN_VIBRATION, PinBoard, pinTitle, type Pin } from './pins';
 import { viewPin } from './pin_view';
+import type { ReconnectOverlay } from './reconnect';
 import { RoomSession, SAVED_ROOM_KEY, VIEW_ONLY, deviceOs, type SavedRoom } from './room_session';
+import type { Applied } from '../../common/workspace/sync';
 import { storageGetJson, storageRemove, storageSet } from '../../common/storage';
 import { gunzipSync } from 'fflate';
 import type { StreamPlayGuest } from './stream_play';
@@ -21,12 +23,11 @@ import { reserve } from '../../common/workspace/claims';
 
 /** What the overlays need of a session or a room. */
 interface Live {
-  overlaySince: number | null;
+  readonly overlay: ReconnectOverlay;
   phase: string;
   endReason: string;
   doc: unknown;
   pins: PinBoard;
-  overlayText(): string;
 }
 
 let session: GuestSession | null = null;
@@ -49,33 +50,46 @@ declare global {
   }
 }
 
+/** What the session with a Host and the room both take from the page. */
+function pageDeps(app: App) {
+  return {
+    socket: (url: string) => new WebSocket(url) as unknown as SocketLike,
+    clock: realClock,
+    prepare: (json: string) => normalise(JSON.parse(json)),
+    upkeep: (doc: Project) => void upkeepRegistry(doc),
+    opened: (doc: Project) => app.open(doc, true),
+    applied: (result: Applied) => redrawAfter(app, result.redraw, result.anims),
+    saveLocal: () => app.saver.flush(),
+    notice: (t: string) => toast(t, 4000),
+    update: () => refresh(app),
+    translate: (err: unknown, context: string) => translateError(err, context).t,
+  };
+}
+
+/** Calls `fn` when the page comes back: visible again, shown again from the history and, with `online`, back on the network. */
+function onWake(fn: () => void, online: boolean): void {
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'visible') fn();
+  });
+  window.addEventListener('pageshow', fn);
+  if (online) window.addEventListener('online', fn);
+}
+
 export function liveSession(app: App): GuestSession {
   if (session) return session;
   const s = new GuestSession({
-    socket: (url) => new WebSocket(url) as unknown as SocketLike,
-    clock: realClock,
+    ...pageDeps(app),
     hires: () => performance.now(),
     ver: typeof window.VVER === 'string' ? window.VVER : '',
     build: typeof window.VBUILD === 'string' ? window.VBUILD : '',
-    prepare: (json) => normalise(JSON.parse(json)),
-    upkeep: (doc) => void upkeepRegistry(doc),
-    opened: (doc) => app.open(doc, true),
-    applied: (result) => redrawAfter(app, result.redraw, result.anims),
-    saveLocal: () => app.saver.flush(),
-    notice: (t) => toast(t, 4000),
-    update: () => refresh(app),
     visible: () => document.visibilityState === 'visible',
-    translate: (err, context) => translateError(err, context).t,
     stream: (m) => stream?.receive(m),
   });
   session = s;
   window.vLive = s;
   stream = makeStreamPlay((m) => s.sendStream(m));
   window.vStream = stream;
-  document.addEventListener('visibilitychange', () => {
-    if (document.visibilityState === 'visible') s.woke();
-  });
-  window.addEventListener('pageshow', () => s.woke());
+  onWake(() => s.woke(), false);
   return s;
 }
 
@@ -102,7 +116,7 @@ function refresh(app: App): void {
     stream.reset();
     drawStream(stream);
   }
-  const active = [room, session].find((x) => x && (x.overlaySince !== null || x.phase === 'ended' || x.phase === 'open')) ?? session ?? room;
+  const active = [room, session].find((x) => x && (x.overlay.shown || x.phase === 'ended' || x.phase === 'open')) ?? session ?? room;
   if (!active) return;
   drawOverlay(app, active);
   drawPins(app, active);
@@ -121,42 +135,34 @@ export function savedRoom(): SavedRoom | null {
 export function roomSession(app: App): RoomSession {
   if (room) return room;
   const r = new RoomSession({
-    socket: (url) => new WebSocket(url) as unknown as SocketLike,
-    clock: realClock,
+    ...pageDeps(app),
     device: { dev: 'mobile', os: deviceOs(navigator.userAgent, navigator.maxTouchPoints ?? 0), did: app.me().id },
     loadSaved: loadSavedRoom,
     save: (v) => (v ? storageSet(SAVED_ROOM_KEY, JSON.stringify(v)) : storageRemove(SAVED_ROOM_KEY)),
     sha256Hex: async (bytes) => [...new Uint8Array(await crypto.subtle.digest('SHA-256', new Uint8Array(bytes)))].map((b) => b.toString(16).padStart(2, '0')).join(''),
     gunzip: (bytes) => gunzipSync(bytes),
-    prepare: (json) => normalise(JSON.parse(json)),
-    upkeep: (doc) => void upkeepRegistry(doc),
-    opened: (doc) => app.open(doc, true),
-    applied: (result) => redrawAfter(app, result.redraw, result.anims),
-    saveLocal: () => app.saver.flush(),
-    notice: (t) => toast(t, 4000),
-    update: () => refresh(app),
-    translate: (err, context) => translateError(err, context).t,
   });
   room = r;
   window.vRoom = r;
-  const wake = () => r.woke();
-  document.addEventListener('visibilitychange', () => document.visibilityState === 'visible' && wake());
-  window.addEventListener('online', wake);
-  window.addEventListener('pageshow', wake);
+  onWake(() => r.woke(), true);
   return r;
 }
 
+let overlayTick = 0;
+
 function drawOverlay(app: App, s: Live): void {
   document.getElementById('vm-live-overlay')?.remove();
+  clearTimeout(overlayTick);
   let content: Node[] | null = null;
-  if (s.overlaySince !== null) {
-    const left = 1 - Math.min(1, (Date.now() - s.overlaySince) / 60_000);
+  if (s.overlay.shown) {
     content = [
       h('h2', {}, 'RECONECTANDO'),
       h('p', {}, 'No se puede editar hasta recuperar la conexión con el Host.'),
-      h('p', { class: 'dim' }, s.overlayText()),
-      h('div', { class: 'vm-bar' }, h('span', { style: `width:${Math.round(left * 100)}%` })),
+      h('p', { class: 'dim' }, s.overlay.text()),
+      h('div', { class: 'vm-bar' }, h('span', { style: `width:${Math.round(s.overlay.fraction() * 100)}%` })),
     ];
+    // The seconds left count down between tries, when nothing else redraws.
+    overlayTick = window.setTimeout(() => drawOverlay(app, s), 1_000);
   } else if (s.phase === 'ended') {
     content = [
       h('h2', {}, 'SESIÓN TERMINADA'),

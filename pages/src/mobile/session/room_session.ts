@@ -13,6 +13,7 @@ import { GUEST_ADDRESS, normaliseRelayAddress } from '../../common/workspace/rel
 import { OPEN, type Clock, type SocketFactory, type SocketLike } from '../../common/workspace/socket';
 import { applyOperation, buildBaseline, buildBatch, type Applied, type Baseline } from '../../common/workspace/sync';
 import { PinBoard, type Pin } from './pins';
+import { ReconnectOverlay } from './reconnect';
 
 export type RoomPhase = 'idle' | 'connecting' | 'waiting' | 'loading' | 'opening' | 'open' | 'error' | 'ended';
 
@@ -83,6 +84,13 @@ export function recoveryWait(tries: number): number {
   return Math.min(15_000, 1_500 * 1.6 ** tries);
 }
 
+/** The waits still ahead once try `tries` (from 1) is scheduled: those of the tries after it, up to the last. */
+function waitsAfter(tries: number): number {
+  let sum = 0;
+  for (let k = tries; k < MAX_TRIES; k++) sum += recoveryWait(k);
+  return sum;
+}
+
 /** A refusal that is about the room itself ends the room; one about the server is tried again. */
 export function endsRoom(reason: string): boolean {
   const r = reason.toLowerCase();
@@ -116,7 +124,8 @@ export class RoomSession {
   sent = 0;
   received = 0;
   doc: Project | null = null;
-  overlaySince: number | null = null;
+  /** The reconnect overlay: eight tries, with the waits between them still ahead. */
+  readonly overlay: ReconnectOverlay;
   endReason = '';
   /** The input at fault in the last refusal ("name"), for the card to highlight. */
   errorField = '';
@@ -130,7 +139,6 @@ export class RoomSession {
   private needCatchUp = false;
   private download: RoomDownload | null = null;
   private base: Baseline | null = null;
-  private tries = 0;
   private timers: unknown[] = [];
   private enterTimer: unknown = null;
   private retryTimer: unknown = null;
@@ -141,6 +149,12 @@ export class RoomSession {
 
   constructor(private readonly deps: RoomDeps) {
     this.pins = new PinBoard(deps.clock);
+    this.overlay = new ReconnectOverlay(deps.clock, MAX_TRIES);
+  }
+
+  /** When the reconnect overlay appeared; null while connected. */
+  get overlaySince(): number | null {
+    return this.overlay.since;
   }
 
   get canEdit(): boolean {
@@ -171,12 +185,12 @@ export class RoomSession {
       this.closeSocket();
       Object.assign(this, {
         phase: 'connecting', status: 'Conectando con el servidor…', progress: 0, hostName: 'Sala', name, seq: 0, rev: 0,
-        sent: 0, received: 0, doc: null, overlaySince: null, endReason: '', errorField: '', role: '', presence: [], members: [],
+        sent: 0, received: 0, doc: null, endReason: '', errorField: '', role: '', presence: [], members: [],
       });
       this.stopTimers();
       this.firstFrame = first;
       this.everOpen = false;
-      this.tries = 0;
+      this.overlay.hide();
       this.reloads = [];
       this.base = null;
       this.pins.clear();
@@ -225,7 +239,7 @@ export class RoomSession {
     this.closeSocket();
     this.stopTimers();
     this.phase = 'idle';
-    this.overlaySince = null;
+    this.overlay.hide();
     this.deps.update();
   }
 
@@ -239,7 +253,7 @@ export class RoomSession {
   /** Own changes, every 800 ms while open and allowed; each operation as one frame or pieces. */
   sendChanges(): void {
     const doc = this.doc;
-    if (!doc || !this.base || this.phase !== 'open' || !this.canEdit || this.overlaySince !== null || this.socket?.readyState !== OPEN) return;
+    if (!doc || !this.base || this.phase !== 'open' || !this.canEdit || this.overlay.shown || this.socket?.readyState !== OPEN) return;
     this.deps.upkeep(doc);
     const ops = buildBatch(doc, this.base, { me: this.memberId });
     for (const op of ops) {
@@ -377,7 +391,7 @@ export class RoomSession {
 
   private onEnterFailed(reason: string, gone = false): void {
     this.deps.clock.clearTimeout(this.enterTimer);
-    if (this.overlaySince !== null) {
+    if (this.overlay.shown) {
       // A failed recovery try: about the room itself it ends, otherwise it tries again.
       if (gone || endsRoom(reason)) return this.end(reason);
       this.closeSocket();
@@ -462,9 +476,8 @@ export class RoomSession {
   private onLive(f: JsonObject): void {
     if (Number.isFinite(Number(f.seq))) this.seq = Math.max(this.seq, Number(f.seq));
     this.presence = (Array.isArray(f.list) ? f.list : []) as unknown as LivePresence[];
-    if (this.overlaySince !== null) {
-      this.overlaySince = null;
-      this.tries = 0;
+    if (this.overlay.shown) {
+      this.overlay.hide();
       this.deps.notice('Conexión con la sala recuperada');
     }
     if (this.doc && this.phase !== 'open') {
@@ -514,8 +527,10 @@ export class RoomSession {
     this.socket = null;
     this.inside = false;
     this.deps.clock.clearInterval(this.pingTimer);
+    // This try is over: its entry time-out must not later count as one more failure.
+    this.deps.clock.clearTimeout(this.enterTimer);
     if (this.byUser || this.phase === 'ended' || this.phase === 'idle') return;
-    if (!wasInside && this.overlaySince === null) return this.onEnterFailed(ROOM_SERVER_CLOSED);
+    if (!wasInside && !this.overlay.shown) return this.onEnterFailed(ROOM_SERVER_CLOSED);
     this.needCatchUp = true;
     if (!this.everOpen) {
       this.phase = 'error';
@@ -527,10 +542,11 @@ export class RoomSession {
 
   /** One more try after the wait; `woke` shortens the wait after the phone slept. */
   private recover(woke: boolean): void {
-    if (this.tries >= MAX_TRIES) return this.end(ROOM_UNRECOVERABLE);
-    this.overlaySince ??= this.deps.clock.now();
-    const wait = woke ? 300 : recoveryWait(this.tries);
-    this.tries += 1;
+    const tries = this.overlay.shown ? this.overlay.attempt : 0;
+    if (tries >= MAX_TRIES) return this.end(ROOM_UNRECOVERABLE);
+    const wait = woke ? 300 : recoveryWait(tries);
+    this.overlay.show(wait + waitsAfter(tries + 1));
+    this.overlay.attempt = tries + 1;
     this.deps.clock.clearTimeout(this.retryTimer);
     this.retryTimer = this.deps.clock.setTimeout(() => {
       if (this.phase === 'ended' || this.phase === 'idle') return;
@@ -542,7 +558,7 @@ export class RoomSession {
 
   /** The page became visible or the device came back online. */
   woke(): void {
-    if (this.phase !== 'open' || this.overlaySince !== null) return;
+    if (this.phase !== 'open' || this.overlay.shown) return;
     if (this.socket?.readyState !== OPEN) {
       this.closeSocket();
       this.needCatchUp = true;
@@ -559,16 +575,12 @@ export class RoomSession {
     }, 4_000);
   }
 
-  overlayText(): string {
-    return this.overlaySince === null ? '' : `Intento ${Math.min(this.tries, MAX_TRIES)} de ${MAX_TRIES}`;
-  }
-
   private end(reason: string): void {
     const wasOpen = this.everOpen;
     this.byUser = true;
     this.closeSocket();
     this.stopTimers();
-    this.overlaySince = null;
+    this.overlay.hide();
     this.deps.clock.clearTimeout(this.retryTimer);
     this.endReason = reason;
     this.status = reason;

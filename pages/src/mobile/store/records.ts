@@ -14,7 +14,7 @@ export interface StoredRecord {
 /** Member that marks a copy of a Host's project (never kept on the device). */
 export const HOST_PID = 'hostPid';
 /** Member that marks a ZozuRivoz board (listed on its own screen, not here). */
-export const ZOZU_FLAG = 'zozu';
+export const ZOZU_FLAG = 'wb';
 
 /** The first frame of the current animation of the first sprite type, or ''. */
 export function thumbnailOf(doc: Project): string {

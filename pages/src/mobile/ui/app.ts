@@ -9,7 +9,7 @@ import { Saver } from '../store/saver';
 import { displayName, ensureUid, fontSize, loadSettings, saveSettings, type Settings } from '../store/settings';
 import { toast } from './dom';
 
-export type Screen = 'home' | 'workspace' | 'sprite' | 'particles' | 'menu' | 'sync' | 'zozu';
+export type Screen = 'home' | 'workspace' | 'sprite' | 'particles' | 'menu' | 'sync' | 'zozu' | 'board';
 
 export class App {
   settings: Settings = loadSettings();
@@ -75,15 +75,15 @@ export class App {
     return () => this.statusListeners.delete(fn);
   }
 
-  /** Makes a project current (already normalised) and shows its workspace. */
-  open(doc: Project, host = false): void {
+  /** Makes a project current (already normalised) and shows its workspace (or `screen`: a board). */
+  open(doc: Project, host = false, screen: Screen = 'workspace', arg: unknown = 'objects'): void {
     void this.saver.flush();
     this.doc = doc;
     this.host = host;
     this.keeper.prime(doc);
     this.saver.attach(doc, host);
     if (!host) this.setStatus('');
-    this.show('workspace', 'objects');
+    this.show(screen, arg);
   }
 
   /** After every edit: registry upkeep and the delayed save. */
@@ -110,13 +110,13 @@ export class App {
     }
   }
 
-  async close(): Promise<void> {
+  async close(screen: Screen = 'home'): Promise<void> {
     await this.saver.flush();
     this.doc = null;
     this.saver.attach(null);
     // No project, no save status: a Host's "En línea" line must not outlive its session.
     this.setStatus('');
-    this.show('home');
+    this.show(screen);
   }
 
   updateSettings(change: Partial<Settings>): void {

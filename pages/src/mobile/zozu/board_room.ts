@@ -89,12 +89,15 @@ export interface HostDeps {
   notice(text: string): void;
   /** The master image changed or the members did. */
   changed(): void;
+  /** Someone's pointer moved (null: off the board or gone). */
+  pointer?(id: string, x: unknown, y: unknown): void;
 }
 
 interface Peer {
   channel: JsonChannel;
   member: BoardMember | null;
   lastRx: number;
+  ready?: (member: BoardMember) => void;
 }
 
 export class BoardHost {
@@ -112,9 +115,9 @@ export class BoardHost {
     this.sweeper = deps.clock.setInterval(() => this.sweep(), PING_EVERY);
   }
 
-  /** A data channel to a guest opened. */
-  addGuest(raw: RawChannel): void {
-    const peer: Peer = { channel: new JsonChannel(raw, this.deps.random), member: null, lastRx: this.deps.clock.now() };
+  /** A data channel to a guest opened; `ready` runs once the guest is let in. */
+  addGuest(raw: RawChannel, ready?: (member: BoardMember) => void): void {
+    const peer: Peer = { channel: new JsonChannel(raw, this.deps.random), member: null, lastRx: this.deps.clock.now(), ready };
     this.peers.add(peer);
     peer.channel.onmessage = (m) => {
       peer.lastRx = this.deps.clock.now();
@@ -137,6 +140,7 @@ export class BoardHost {
         return;
       }
       case 'cur':
+        this.deps.pointer?.(peer.member.id, m.x, m.y);
         return this.broadcast({ t: 'cur', id: peer.member.id, x: m.x ?? null, y: m.y ?? null }, peer);
       case 'ping':
         return peer.channel.send({ t: 'pong', ts: m.ts ?? null });
@@ -166,7 +170,23 @@ export class BoardHost {
     });
     this.broadcast({ t: 'members', list: this.members });
     this.deps.notice(`${name} se unió a la pizarra`);
+    peer.ready?.(member);
     this.deps.changed();
+  }
+
+  /** The Host's own patches are confirmed at once: what it sees is the master image. */
+  visible(): Image {
+    return this.master;
+  }
+
+  /** The Host's own pointer, for the guests. */
+  pointer(x: number | null, y: number | null): void {
+    this.broadcast({ t: 'cur', id: this.me.id, x, y });
+  }
+
+  /** Guests let in so far. */
+  get guests(): number {
+    return this.members.length - 1;
   }
 
   /** The Host's own edit. */
@@ -193,6 +213,7 @@ export class BoardHost {
     const i = this.members.indexOf(peer.member);
     if (i >= 0) this.members.splice(i, 1);
     this.deps.notice(`${peer.member.name} ${why}`);
+    this.deps.pointer?.(peer.member.id, null, null);
     this.broadcast({ t: 'members', list: this.members });
     this.deps.changed();
   }
@@ -220,6 +241,7 @@ export interface GuestDeps {
   changed(): void;
   /** The board ended for this guest, with the reason. */
   ended(reason: string): void;
+  pointer?(id: string, x: unknown, y: unknown): void;
 }
 
 export class BoardGuest {
@@ -270,6 +292,9 @@ export class BoardGuest {
         this.deps.changed();
         return;
       }
+      case 'cur':
+        if (typeof m.id === 'string') this.deps.pointer?.(m.id, m.x, m.y);
+        return;
       case 'members':
         if (Array.isArray(m.list)) this.members = m.list as BoardMember[];
         this.deps.changed();

@@ -1,183 +1,141 @@
-// The ZozuRivoz screen: open a board room as Host or join one as a guest by exchanging "VWC1."
-// codes, then draw together on one canvas.
+// The ZozuRivoz screen: "Mis pizarras" (the boards kept on this device), a new board, and joining
+// someone else's board by exchanging "VWC1." codes. A board opens in the sprite editor.
 
-import { realClock } from '../../common/workspace/socket';
+import { normalise, translateError } from '../../engine/doc/index';
 import { sixDigits } from '../../common/workspace/frames';
+import { realClock } from '../../common/workspace/socket';
+import { isUsableRecord, toRecord } from '../store/records';
 import type { App } from '../ui/app';
-import { button, h, toast } from '../ui/dom';
+import { askText, button, choose, confirmSheet, h, toast, when } from '../ui/dom';
 import { topBar } from '../ui/top_bar';
-import { BoardGuest, BoardHost } from './board_room';
-import { diffImages, type Image } from './patch';
-import { GuestOffer, answerGuest, channelOf } from './rtc';
+import { resumeRoomOnOpen, boardEnded } from './board_editor';
+import { BACKGROUNDS, BOARD_SIZES, DEFAULT_BOARD_NAME, DEFAULT_SIZE, boardList, copyOfBoard, createBoard, guestBoard, type BoardRow } from './board_project';
+import { GuestConnectWatch } from './connect_watch';
+import { copyText, directConnectionsAllowed, NEED_BROWSER_TEXT, shareText } from './invite_dialog';
+import { liveBoard, resetLiveBoard } from './live_board';
+import { GUEST_RESUMED, HOST_RESUMED, clearMarker, takeMarker, writeMarker } from './resume';
+import { GuestOffer, channelOf } from './rtc';
 
-const SIZES: Array<[number, number]> = [[320, 180], [640, 360], [960, 540], [1280, 720]];
-const COLOURS = ['#1f2430', '#ff6b6b', '#4dabf7', '#51cf66', '#fcc419', '#cc5de8', '#ffffff'];
+export const EMPTY_BOARDS = 'Todavía no hay pizarras en este dispositivo.';
+export const NEED_ROOM_ID = 'Escribe la ID de sala de 6 dígitos que te dio el Host';
+export const NEED_NAME = 'Escribe tu nombre';
 
-let host: BoardHost | null = null;
-let guest: BoardGuest | null = null;
+interface ZozuArg {
+  join?: { name: string; key: string; note: string };
+}
 
-declare global {
-  interface Window {
-    /** Test aids: the board this page hosts or joined. */
-    vBoardHost?: BoardHost | null;
-    vBoardGuest?: BoardGuest | null;
+async function openBoard(app: App, pid: string): Promise<void> {
+  try {
+    const rec = await app.store.get(pid);
+    if (!isUsableRecord(rec)) throw new Error('corrupt record');
+    const doc = normalise(rec.data);
+    doc.pid = rec.pid;
+    resetLiveBoard();
+    app.open(doc, false, 'board');
+  } catch (err) {
+    toast(translateError(err, 'No se pudo abrir la pizarra').t, 6000);
   }
 }
 
-function blank(w: number, h: number): Image {
-  const data = new Uint8ClampedArray(w * h * 4).fill(255);
-  return { w, h, data };
+async function copyStored(app: App, pid: string): Promise<void> {
+  const rec = await app.store.get(pid).catch(() => undefined);
+  if (!isUsableRecord(rec)) return void toast('No se pudo copiar: la pizarra guardada está dañada.');
+  const copy = copyOfBoard(normalise(rec.data));
+  await app.store.put({ ...toRecord(copy), thumb: typeof rec.thumb === 'string' ? rec.thumb : '' });
 }
 
-/** The canvas of the board: shows `source()` and turns each stroke into one patch. */
-function boardCanvas(source: () => Image | null, draw: (before: Image, after: Image) => void): { el: HTMLElement; redraw: () => void } {
-  const canvas = h('canvas', { class: 'zz-canvas', 'aria-label': 'Pizarra' });
-  let colour = COLOURS[1];
-  let work: Image | null = null;
-  let before: Image | null = null;
-  let last: [number, number] | null = null;
-  let queued = false;
-  const ctx = () => canvas.getContext('2d')!;
-  const paint = (img: Image) => {
-    if (canvas.width !== img.w || canvas.height !== img.h) {
-      canvas.width = img.w;
-      canvas.height = img.h;
-    }
-    ctx().putImageData(new ImageData(new Uint8ClampedArray(img.data), img.w, img.h), 0, 0);
-  };
-  const redraw = () => {
-    if (queued || work) return;
-    queued = true;
-    setTimeout(() => {
-      queued = false;
-      const img = source();
-      if (img && !work) paint(img);
-    }, 90);
-  };
-  const at = (e: PointerEvent): [number, number] => {
-    const r = canvas.getBoundingClientRect();
-    return [Math.floor(((e.clientX - r.left) / r.width) * canvas.width), Math.floor(((e.clientY - r.top) / r.height) * canvas.height)];
-  };
-  const dot = (x: number, y: number) => {
-    if (!work) return;
-    const [r, g, b] = [1, 3, 5].map((i) => parseInt(colour.slice(i, i + 2), 16));
-    for (let dy = -1; dy <= 1; dy++) {
-      for (let dx = -1; dx <= 1; dx++) {
-        const px = x + dx, py = y + dy;
-        if (px < 0 || py < 0 || px >= work.w || py >= work.h) continue;
-        work.data.set([r, g, b, 255], (py * work.w + px) * 4);
-      }
-    }
-  };
-  const line = (a: [number, number], b: [number, number]) => {
-    const steps = Math.max(Math.abs(b[0] - a[0]), Math.abs(b[1] - a[1]), 1);
-    for (let i = 0; i <= steps; i++) dot(Math.round(a[0] + ((b[0] - a[0]) * i) / steps), Math.round(a[1] + ((b[1] - a[1]) * i) / steps));
-  };
-  canvas.addEventListener('pointerdown', (e) => {
-    const img = source();
-    if (!img) return;
-    canvas.setPointerCapture?.(e.pointerId);
-    before = { ...img, data: new Uint8ClampedArray(img.data) };
-    work = { ...img, data: new Uint8ClampedArray(img.data) };
-    last = at(e);
-    line(last, last);
-    paint(work);
-  });
-  canvas.addEventListener('pointermove', (e) => {
-    if (!work || !last) return;
-    const p = at(e);
-    line(last, p);
-    last = p;
-    paint(work);
-  });
-  const end = () => {
-    if (!work || !before) return;
-    const [b, a] = [before, work];
-    work = before = last = null;
-    draw(b, a);
-    redraw();
-  };
-  canvas.addEventListener('pointerup', end);
-  canvas.addEventListener('pointercancel', end);
-  const swatches = h('div', { class: 'vm-row zz-colours' }, ...COLOURS.map((c) =>
-    h('button', { type: 'button', class: 'zz-swatch', style: `background:${c}`, 'aria-label': c, on: { click: () => (colour = c) } })));
-  return { el: h('div', { class: 'zz-board' }, swatches, canvas), redraw };
+async function renameStored(app: App, r: BoardRow): Promise<void> {
+  const name = await askText('Nombre de la pizarra', r.name);
+  if (name === null || !name.trim()) return;
+  const rec = await app.store.get(r.pid).catch(() => undefined);
+  if (!isUsableRecord(rec)) return;
+  rec.name = name.trim();
+  rec.data.name = rec.name;
+  rec.updated = Date.now();
+  await app.store.put(rec);
 }
 
-function hostView(app: App, root: HTMLElement, name: string, boardName: string, size: [number, number]): void {
-  const roomId = String(100_000 + Math.floor(Math.random() * 900_000));
-  const members = h('p', { class: 'dim', id: 'zz-members' });
-  let view: { el: HTMLElement; redraw: () => void } | null = null;
-  host = new BoardHost(roomId, { name: boardName || 'Pizarra', w: size[0], h: size[1], bg: '#ffffff' }, blank(size[0], size[1]), name, {
-    clock: realClock, random: Math.random, notice: (t) => toast(t),
-    changed: () => {
-      members.textContent = `En la sala: ${host!.members.map((m) => m.name).join(', ')}`;
-      view?.redraw();
-    },
-  });
-  window.vBoardHost = host;
-  view = boardCanvas(() => host!.master, (before, after) => {
-    const p = diffImages(before, after);
-    if (p) host!.draw(p);
-  });
-  const offer = h('textarea', { class: 'vm-input', id: 'zz-offer', rows: 3, placeholder: 'VWC1.…' });
-  const answer = h('textarea', { class: 'vm-input', id: 'zz-answer', rows: 3, readonly: true });
-  const error = h('p', { class: 'vm-err', id: 'zz-error' });
-  const respond = async () => {
-    error.textContent = '';
-    const result = await answerGuest(offer.value);
-    if ('error' in result) {
-      error.textContent = result.error;
-      return;
+function boardRow(app: App, r: BoardRow, refresh: () => void): HTMLElement {
+  const menu = async () => {
+    const k = await choose(r.name, [['open', 'Abrir'], ['rename', 'Renombrar'], ['copy', 'Guardar copia'], ['delete', 'Eliminar de este dispositivo']]);
+    try {
+      if (k === 'open') return void (await openBoard(app, r.pid));
+      if (k === 'rename') await renameStored(app, r);
+      if (k === 'copy') await copyStored(app, r.pid);
+      if (k === 'delete' && (await confirmSheet('Eliminar pizarra', 'Se borra solo de este dispositivo. Si no la exportaste, se pierde.', 'Eliminar'))) await app.store.remove(r.pid);
+    } catch (err) {
+      toast(translateError(err, 'No se pudo cambiar la pizarra').t);
     }
-    answer.value = result.code;
-    offer.value = '';
-    void result.channel.then((dc) => host?.addGuest(channelOf(dc, result.pc)));
+    refresh();
   };
-  root.replaceChildren(
-    h('p', {}, 'ID de la sala: ', h('b', { id: 'zz-room' }, `${roomId.slice(0, 3)} ${roomId.slice(3)}`)),
-    members,
-    h('label', { class: 'vm-field' }, h('span', {}, '1. Pega el código de tu invitado'), offer),
-    h('div', { class: 'vm-row' }, button('Crear respuesta', () => void respond(), 'btn primary')),
-    error,
-    h('label', { class: 'vm-field' }, h('span', {}, '2. Manda esta respuesta a tu invitado'), answer),
-    view.el,
-    h('div', { class: 'vm-row' }, button('Cerrar sala', () => {
-      host?.close();
-      host = null;
-      app.show('zozu');
-    }, 'btn danger')));
-  view.redraw();
-  host.members.length && (members.textContent = `En la sala: ${name}`);
+  return h('li', { class: 'vm-proj', 'data-pid': r.pid },
+    h('button', { class: 'vm-proj-main', type: 'button', on: { click: () => void openBoard(app, r.pid) } },
+      r.thumb ? h('img', { class: 'vm-thumb zz-thumb', src: r.thumb, alt: '', width: 64, height: 64, style: r.bg ? `background:${r.bg}` : undefined }) : h('span', { class: 'vm-thumb empty' }, '◇'),
+      h('span', { class: 'vm-proj-text' }, h('b', {}, r.name), h('small', {}, r.size), h('small', { class: 'dim' }, when(r.updated)))),
+    button('⋯', () => void menu(), 'btn icon', 'Opciones de la pizarra'));
 }
 
-function guestView(app: App, root: HTMLElement, name: string, key: string): void {
+async function fillBoards(app: App, list: HTMLElement): Promise<void> {
+  let rows: BoardRow[] = [];
+  try {
+    rows = boardList(await app.store.all());
+  } catch (err) {
+    toast(translateError(err, 'No se pudo leer la lista de pizarras').t, 6000);
+  }
+  const refresh = () => void fillBoards(app, list);
+  if (!rows.length) return void list.replaceChildren(h('li', { class: 'vm-empty' }, h('b', {}, EMPTY_BOARDS), h('span', {}, ' Crea una con «Nueva pizarra».')));
+  list.replaceChildren(...rows.map((r) => boardRow(app, r, refresh)));
+}
+
+function newBoardCard(app: App): HTMLElement {
+  const name = h('input', { class: 'vm-input', id: 'zz-board-name', value: DEFAULT_BOARD_NAME });
+  const size = h('select', { class: 'vm-input', id: 'zz-size' }, ...BOARD_SIZES.map(([w, hh]) => h('option', { value: `${w}x${hh}`, selected: w === DEFAULT_SIZE[0] }, `${w}×${hh}`)));
+  const bg = h('select', { class: 'vm-input', id: 'zz-bg' }, ...BACKGROUNDS.map(([label, colour], i) => h('option', { value: colour, selected: i === 0 }, label)));
+  const create = async () => {
+    const [w, hh] = size.value.split('x').map(Number);
+    const doc = createBoard(name.value, w, hh, bg.value);
+    try {
+      await app.store.put(toRecord(doc));
+    } catch (err) {
+      toast(translateError(err, 'No se pudo guardar en este dispositivo').t, 6000);
+    }
+    resetLiveBoard();
+    app.open(doc, false, 'board');
+  };
+  return h('section', { class: 'vm-card' }, h('h3', {}, 'Nueva pizarra'),
+    h('label', { class: 'vm-field' }, h('span', {}, 'Nombre'), name),
+    h('div', { class: 'vm-row' }, h('label', { class: 'vm-field' }, h('span', {}, 'Tamaño'), size), h('label', { class: 'vm-field' }, h('span', {}, 'Fondo'), bg)),
+    button('Crear pizarra', () => void create(), 'btn primary'));
+}
+
+/** The guest's steps: own code out, the Host's answer in, then the board opens. */
+function joinPanel(app: App, stage: HTMLElement, name: string, key: string): void {
+  const live = resetLiveBoard();
   const offer = new GuestOffer();
-  const mine = h('textarea', { class: 'vm-input', id: 'zz-mycode', rows: 3, readonly: true });
-  const reply = h('textarea', { class: 'vm-input', id: 'zz-reply', rows: 3, placeholder: 'VWC1.…' });
+  const mine = h('textarea', { class: 'vm-input zz-code', id: 'zz-mycode', rows: 3, readonly: true });
+  const reply = h('textarea', { class: 'vm-input zz-code', id: 'zz-reply', rows: 3, placeholder: 'VWC1.…' });
   const status = h('p', { class: 'dim', id: 'zz-status' }, 'Generando tu código…');
-  const board = h('div', { id: 'zz-guest-board' });
-  let view: { el: HTMLElement; redraw: () => void } | null = null;
-  const g = new BoardGuest(channelOf(offer.dc, offer.pc), { key, name }, {
-    clock: realClock, random: Math.random,
-    welcomed: (info) => {
-      toast(`Entraste a «${info.name}»`);
-      status.textContent = `Entraste a «${info.name}»`;
-      view = boardCanvas(() => g.visible(), (before, after) => {
-        const p = diffImages(before, after);
-        if (p) g.draw(p);
-      });
-      board.replaceChildren(view.el);
-      view.redraw();
+  const watch = new GuestConnectWatch(realClock, (t) => (status.textContent = t));
+  let welcomed = false;
+  const guest = live.joinAs(channelOf(offer.dc, offer.pc), key, name, {
+    welcomed: (info, image) => {
+      welcomed = true;
+      watch.open();
+      clearMarker(sessionStorage);
+      void app.saver.flush();
+      const doc = guestBoard(info.name, info.w, info.h, info.bg);
+      app.open(doc, true, 'board');
+      toast(`Entraste a «${info.name}»`, 4000);
+      void image;
     },
-    changed: () => view?.redraw(),
     ended: (reason) => {
-      status.textContent = `Se terminó la pizarra. ${reason}`;
+      if (welcomed) return void boardEnded(app, reason);
+      status.textContent = reason;
     },
   });
-  guest = g;
-  window.vBoardGuest = g;
-  offer.dc.onopen = () => g.opened();
+  offer.dc.addEventListener('open', () => guest.opened());
+  offer.pc.addEventListener('connectionstatechange', () => { if (offer.pc.connectionState === 'failed') watch.failed(); });
+  writeMarker(sessionStorage, { role: 'join', name, key });
   const connect = async () => {
     const why = await offer.answer(reply.value);
     status.textContent = why ?? 'Conectando con el Host…';
@@ -186,60 +144,64 @@ function guestView(app: App, root: HTMLElement, name: string, key: string): void
     mine.value = code;
     status.textContent = 'Manda este código al Host de la pizarra.';
   });
-  root.replaceChildren(
-    h('label', { class: 'vm-field' }, h('span', {}, 'Tu código'), mine),
-    h('label', { class: 'vm-field' }, h('span', {}, 'Pega la respuesta del Host'), reply),
-    h('div', { class: 'vm-row' }, button('Conectar', () => void connect(), 'btn primary'), button('Salir', () => {
-      g.leave();
-      guest = null;
-      app.show('zozu');
-    }, 'btn')),
-    status, board);
+  stage.replaceChildren(h('section', { class: 'vm-card zz-join' },
+    h('h3', {}, `Unirse a la sala ${key.slice(0, 3)} ${key.slice(3)}`),
+    h('label', { class: 'vm-field' }, h('span', {}, '1. Tu código'), mine),
+    h('div', { class: 'vm-row' }, button('Copiar código', () => void copyText(mine.value, mine), 'btn'), button('Compartir…', () => void shareText(mine.value, mine), 'btn')),
+    h('label', { class: 'vm-field' }, h('span', {}, '2. Pega la respuesta del Host'), reply),
+    h('div', { class: 'vm-row' }, button('Conectar', () => void connect(), 'btn primary'), button('Cancelar', () => {
+      resetLiveBoard();
+      stage.replaceChildren();
+    }, 'btn ghost')),
+    status));
 }
 
-export function renderZozu(app: App): Node {
-  const body = h('div', { class: 'vm-tabbody zz' });
-  const name = h('input', { class: 'vm-input', id: 'zz-name', maxlength: 30, value: app.settings.name ?? '' });
-  const boardName = h('input', { class: 'vm-input', id: 'zz-board-name', value: 'Lluvia de ideas' });
-  const size = h('select', { class: 'vm-input', id: 'zz-size' }, ...SIZES.map(([w, hh]) => h('option', { value: `${w}x${hh}`, selected: w === 640 }, `${w}×${hh}`)));
-  const key = h('input', { class: 'vm-input', id: 'zz-key', inputmode: 'numeric', placeholder: '6 dígitos' });
+function joinCard(app: App, stage: HTMLElement, arg: ZozuArg): HTMLElement {
+  const name = h('input', { class: 'vm-input', id: 'zz-name', maxlength: 30, value: arg.join?.name ?? app.settings.name ?? '' });
+  const key = h('input', { class: 'vm-input', id: 'zz-key', inputmode: 'numeric', placeholder: '6 dígitos', value: arg.join?.key ?? '' });
   const error = h('p', { class: 'vm-err', id: 'zz-start-error' });
-  const stage = h('div', { id: 'zz-stage' });
-  const needName = () => {
-    if (name.value.trim()) return name.value.trim();
-    error.textContent = 'Escribe tu nombre';
-    return null;
+  const start = () => {
+    error.textContent = '';
+    const n = name.value.trim().slice(0, 30);
+    if (!n) return void (error.textContent = NEED_NAME);
+    const id = sixDigits(key.value);
+    if (!id) return void (error.textContent = NEED_ROOM_ID);
+    if (!directConnectionsAllowed()) return void (error.textContent = NEED_BROWSER_TEXT);
+    if (n !== app.settings.name) app.updateSettings({ name: n });
+    joinPanel(app, stage, n, id);
   };
-  body.append(
-    h('h2', {}, 'Voran ZozuRivoz'),
-    h('p', {}, 'Pizarras para dibujar y planear juntos.'),
+  return h('section', { class: 'vm-card' }, h('h3', {}, 'Unirse a una pizarra'),
+    arg.join?.note ? h('p', { class: 'zz-note' }, arg.join.note) : null,
     h('label', { class: 'vm-field' }, h('span', {}, 'Tu nombre'), name),
-    h('section', { class: 'vm-card' }, h('h3', {}, 'Abrir una sala'),
-      h('label', { class: 'vm-field' }, h('span', {}, 'Nombre de la pizarra'), boardName),
-      h('label', { class: 'vm-field' }, h('span', {}, 'Tamaño'), size),
-      button('Abrir sala', () => {
-        const n = needName();
-        if (!n) return;
-        const [w, hh] = size.value.split('x').map(Number);
-        hostView(app, stage, n, boardName.value.trim(), [w, hh]);
-      }, 'btn primary')),
-    h('section', { class: 'vm-card' }, h('h3', {}, 'Unirse a una pizarra'),
-      h('label', { class: 'vm-field' }, h('span', {}, 'ID de la sala'), key),
-      button('Generar mi código', () => {
-        const n = needName();
-        if (!n) return;
-        const id = sixDigits(key.value);
-        if (!id) {
-          error.textContent = 'Escribe la ID de sala de 6 dígitos que te dio el Host';
-          return;
-        }
-        guestView(app, stage, n, id);
-      }, 'btn primary')),
-    error, stage);
+    h('label', { class: 'vm-field' }, h('span', {}, 'ID de la sala'), key),
+    error,
+    button('Generar mi código', start, 'btn primary'));
+}
+
+export function renderZozu(app: App, arg: unknown): Node {
+  const a = (arg && typeof arg === 'object' ? arg : {}) as ZozuArg;
+  const list = h('ul', { class: 'vm-list', id: 'zz-boards' });
+  void fillBoards(app, list);
+  const stage = h('div', { id: 'zz-stage' });
+  const body = h('div', { class: 'vm-tabbody zz' },
+    h('p', { class: 'vm-desc' }, 'Pizarras para dibujar y planear juntos.'),
+    h('div', { class: 'zz-cards' }, newBoardCard(app), joinCard(app, stage, a)),
+    stage,
+    h('h2', {}, 'Mis pizarras'),
+    list);
   return h('div', { class: 'vm-work' }, topBar(app, 'Voran ZozuRivoz', () => {
-    host?.close();
-    guest?.leave();
-    host = guest = null;
+    if (liveBoard().guest) resetLiveBoard();
     app.show('home');
   }), body);
+}
+
+/** At start-up: a Host whose page the system reloaded reopens its room, a waiting guest its dialog. */
+export async function resumeBoard(app: App): Promise<void> {
+  const m = takeMarker(sessionStorage);
+  if (!m) return;
+  if (m.role === 'join') return app.show('zozu', { join: { name: m.name, key: m.key, note: GUEST_RESUMED } } satisfies ZozuArg);
+  const rec = await app.store.get(m.pid).catch(() => undefined);
+  if (!isUsableRecord(rec)) return clearMarker(sessionStorage);
+  resumeRoomOnOpen({ key: m.key, name: m.name, note: HOST_RESUMED });
+  await openBoard(app, m.pid);
 }

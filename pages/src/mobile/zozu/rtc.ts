@@ -1,12 +1,10 @@
-// The browser side of a direct connection: ICE servers from the settings, offers and answers as
+// The browser side of a board's direct connection: peers with the shared ICE settings, offers and answers as
 // "VWC1." codes, and the data channel "wb" as a text channel for the board room.
 
-import { storageGetJson } from '../../common/storage';
+import { gathered, newPeer } from '../../common/workspace/rtc';
 import { decodeCode, encodeCode } from '../../common/workspace/connection_code';
+import { BUFFER_HIGH, BUFFER_LOW } from '../../common/workspace/data_channel';
 import type { RawChannel } from './board_room';
-
-export const ICE_KEY = 'vw:ice';
-export const DEFAULT_ICE: RTCIceServer[] = [{ urls: 'stun:stun.l.google.com:19302' }, { urls: 'stun:stun.cloudflare.com:3478' }];
 
 export const OWN_CODE = 'Ese es tu propio código. Pega la respuesta que te mandó el Host';
 export const NOT_AN_ANSWER = 'Eso no es la respuesta de un Host';
@@ -16,31 +14,44 @@ export const IS_ANSWER = 'Eso es una respuesta. Pega el código que generó tu i
 export const NOT_A_GUEST = 'Ese código no es de un invitado';
 export const WORKSPACE_OFFER = 'Ese código es para VORAN Workspace. Tu invitado debe entrar a ZozuRivoz → «Unirse a una pizarra».';
 
-export function iceServers(): RTCIceServer[] {
-  const saved = storageGetJson(ICE_KEY);
-  return Array.isArray(saved) && saved.length ? (saved as RTCIceServer[]) : DEFAULT_ICE;
-}
+const PIECES_BEFORE_CHECK = 10;
 
-/** Waits for ICE candidate gathering, at most 5 s. */
-function gathered(pc: RTCPeerConnection): Promise<void> {
-  if (pc.iceGatheringState === 'complete') return Promise.resolve();
-  return new Promise((resolve) => {
-    const done = () => {
-      if (pc.iceGatheringState !== 'complete') return;
-      pc.removeEventListener('icegatheringstatechange', done);
-      resolve();
-    };
-    pc.addEventListener('icegatheringstatechange', done);
-    setTimeout(resolve, 5_000);
-  });
-}
-
-/** A data channel as the board room's text channel. */
+/**
+ * A data channel as the board room's text channel. Texts go out strictly in order; after every ten
+ * the queue waits until less than 2,000,000 bytes are buffered, so a large board never overfills
+ * the channel.
+ */
 export function channelOf(dc: RTCDataChannel, pc: RTCPeerConnection): RawChannel {
+  const queue: string[] = [];
+  let pumping = false;
+  let sent = 0;
+  dc.bufferedAmountLowThreshold = BUFFER_LOW;
+  const drained = () => new Promise<void>((resolve) => {
+    if (dc.bufferedAmount < BUFFER_HIGH || dc.readyState !== 'open') return resolve();
+    dc.addEventListener('bufferedamountlow', () => resolve(), { once: true });
+    dc.addEventListener('close', () => resolve(), { once: true });
+  });
+  const pump = async () => {
+    if (pumping) return;
+    pumping = true;
+    try {
+      while (queue.length && dc.readyState === 'open') {
+        dc.send(queue.shift()!);
+        if (++sent % PIECES_BEFORE_CHECK === 0) await drained();
+      }
+    } catch {
+      queue.length = 0; // the channel closed under us; its close event ends the board
+    } finally {
+      pumping = false;
+    }
+  };
   const raw: RawChannel = {
     onmessage: null,
     onclose: null,
-    send: (text) => dc.send(text),
+    send: (text) => {
+      queue.push(text);
+      void pump();
+    },
     close: () => {
       dc.close();
       pc.close();
@@ -50,14 +61,14 @@ export function channelOf(dc: RTCDataChannel, pc: RTCPeerConnection): RawChannel
   const closed = () => raw.onclose?.();
   dc.onclose = closed;
   pc.addEventListener('connectionstatechange', () => {
-    if (pc.connectionState === 'closed') closed();
+    if (pc.connectionState === 'closed' || pc.connectionState === 'failed') closed();
   });
   return raw;
 }
 
 /** The guest's side: an offer code now, the Host's answer later. */
 export class GuestOffer {
-  readonly pc = new RTCPeerConnection({ iceServers: iceServers() });
+  readonly pc = newPeer();
   readonly dc = this.pc.createDataChannel('wb');
   code = '';
   private applied = false;
@@ -90,7 +101,7 @@ export async function answerGuest(text: string): Promise<{ error: string } | { c
   if (d.code.t === 'a') return { error: IS_ANSWER };
   if (d.code.t !== 'o' || typeof d.code.sdp !== 'string') return { error: NOT_A_GUEST };
   if (d.code.app !== 'wb') return { error: WORKSPACE_OFFER };
-  const pc = new RTCPeerConnection({ iceServers: iceServers() });
+  const pc = newPeer();
   const channel = new Promise<RTCDataChannel>((resolve) => {
     pc.ondatachannel = (e) => {
       const dc = e.channel;

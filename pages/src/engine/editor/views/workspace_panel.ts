@@ -1,6 +1,6 @@
 // The Workspace panel: hosting a live session for VORAN Mobile and other guests on the relay,
 // the session key, the guests waiting for validation and the members connected; its other pages
-// manage the members ("Miembros") and the pins ("Señales").
+// manage the members ("Miembros"), the pins ("Señales") and show the journal ("Registro").
 
 import { storageGet, storageRemove, storageSet } from '../../../common/storage';
 import { reserve } from '../../../common/workspace/claims';
@@ -13,11 +13,12 @@ import { clear, h } from './dom';
 import { toast } from './status';
 import { answerDirect, directCard, drawBadge, iceDialog, resetDirectCard, stopStreamPlay, streamCard } from './workspace_direct';
 import { rtcAvailable } from '../../../common/workspace/rtc';
+import { journalPage } from './workspace_journal';
 import { membersPage } from './workspace_members';
 import { drawPinCards, pinsPage } from './workspace_pins';
 
-type Page = 'session' | 'members' | 'pins';
-const PAGES: Array<[Page, string]> = [['session', 'Sesión'], ['members', 'Miembros'], ['pins', 'Señales']];
+type Page = 'session' | 'members' | 'pins' | 'journal';
+const PAGES: Array<[Page, string]> = [['session', 'Sesión'], ['members', 'Miembros'], ['pins', 'Señales'], ['journal', 'Registro']];
 let page: Page = 'session';
 
 let editor: Session | null = null;
@@ -140,6 +141,7 @@ function pageContent(s: HostSession): Node[] {
       saved: () => editor?.changed(), rerender: render,
     });
   }
+  if (page === 'journal') return editor ? journalPage(editor.doc) : [h('p', {}, 'Abre un proyecto primero')];
   if (page === 'pins') {
     if (!editor) return [h('p', {}, 'Abre un proyecto primero')];
     if (!s.hosting) return [h('p', { class: 'dim' }, 'Las señales se envían durante una sesión en vivo: ábrela en «Sesión».')];

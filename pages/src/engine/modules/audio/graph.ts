@@ -67,6 +67,8 @@ export interface AudioGraph {
   running?(): boolean;
   // Graphs without an audio thread of their own deliver the ends of their sources here.
   pump?(): void;
+  // Told of a game's master node, so the page can also capture what it plays (Stream Play).
+  output?(node: NodeLike): void;
 }
 
 // The page's audio graph (the same value while its context lasts); null: every game plays on a

@@ -111,6 +111,7 @@ export class Mixer {
       this.graph = g;
       this.master = g.createGain();
       this.master.connect(g.destination);
+      g.output?.(this.master);
     }
     return g;
   }

@@ -3,7 +3,7 @@
 // it canvas coordinates and draws what it answers.
 
 import type { Animation, Frame } from '../../../engine/doc/index';
-import { cloneBitmap, createBitmap, getPixel, opaqueBounds, type Bitmap, type Rgba } from '../../pixels/bitmap';
+import { cloneBitmap, createBitmap, getPixel, opaqueBounds, words, type Bitmap, type Rgba } from '../../pixels/bitmap';
 import { asBlendMode, type BlendMode } from '../../pixels/blend';
 import { drawEllipse, drawLine, drawRect, flip, moveSelection, rectMask, stamp } from '../../pixels/draw';
 import { floodFill, magicWand, replaceColour } from '../../pixels/fill';
@@ -24,7 +24,8 @@ export const TOOLS = [
   ['move', 'Mover / transformar'],
   ['hand', 'Mano'],
 ] as const;
-export type Tool = (typeof TOOLS)[number][0];
+/** "Texto" exists only on shared boards; the board places the text itself. */
+export type Tool = (typeof TOOLS)[number][0] | 'text';
 
 export interface LayerMeta {
   id: number;
@@ -83,10 +84,11 @@ export class SpriteModel {
 
   // --- loading and writing ---------------------------------------------------------------
 
-  static fromAnimation(anim: Animation, alloc: () => number, decode: Decode): SpriteModel {
+  /** `maxSide`: sprites stay small; a shared board's canvas is larger. */
+  static fromAnimation(anim: Animation, alloc: () => number, decode: Decode, maxSide = 512): SpriteModel {
     // Animations drawn elsewhere may carry no canvas size: the first picture gives it.
     const first = typeof anim.cw === 'number' ? null : (anim.frames ?? []).map((f) => decode(f.d)).find((b) => b);
-    const w = clampSide(anim.cw ?? first?.w), h = clampSide(anim.ch ?? first?.h ?? anim.cw);
+    const w = clampSide(anim.cw ?? first?.w, maxSide), h = clampSide(anim.ch ?? first?.h ?? anim.cw, maxSide);
     const m = new SpriteModel(w, h, alloc);
     const metas = Array.isArray(anim.layers) ? (anim.layers as Record<string, unknown>[]) : [];
     for (const l of metas) {
@@ -198,7 +200,7 @@ export class SpriteModel {
   /** Starts a tool at canvas coordinates; answers a refusal sentence or null. */
   begin(tool: Tool, x: number, y: number): string | null {
     this.stroke = null;
-    if (tool === 'hand') return null;
+    if (tool === 'hand' || tool === 'text') return null;
     if (tool === 'picker') {
       const c = getPixel(this.flatFrame(), Math.floor(x), Math.floor(y));
       if (c[3] > 0) this.primary = c;
@@ -289,7 +291,7 @@ export class SpriteModel {
   selectAll(): void { this.selection = new Uint8Array(this.w * this.h).fill(1); }
 
   /** A whole-cel change of the active cel, recorded as one step. */
-  private editCel(fn: (b: Bitmap) => void): string | null {
+  editCel(fn: (b: Bitmap) => void): string | null {
     const l = this.activeLayer;
     if (l.lock) return LAYER_LOCKED;
     const frame = this.activeFrame;
@@ -316,16 +318,29 @@ export class SpriteModel {
   /** Puts an imported picture into the active cel. */
   pasteBitmap(src: Bitmap): string | null { return this.editCel((b) => b.data.set(this.fit(src).data)); }
 
+  /** Replaces the active cel's pixels without an undo step (a shared board's update from others). */
+  setCelPixels(data: ArrayLike<number>): void {
+    const frame = this.activeFrame;
+    this.cel(frame, this.activeLayer.id).data.set(data);
+    this.dirty.add(frame.id);
+  }
+
+  /**
+   * One undo step of a pixel edit. Only the changed pixels are kept and only they are written back,
+   * so a large canvas keeps a small history and undoing never touches pixels the edit left alone
+   * (on a shared board, others may have drawn there since).
+   */
   private pushPixels(frameId: number, layerId: number, before: Bitmap, after: Bitmap, selBefore: Uint8Array | null, selAfter: Uint8Array | null): void {
-    const put = (b: Bitmap, sel: Uint8Array | null) => {
+    const change = pixelChange(before, after);
+    const put = (colours: Uint8ClampedArray, sel: Uint8Array | null) => {
       const f = this.frames.find((x) => x.id === frameId);
       if (!f) return;
-      this.cel(f, layerId).data.set(b.data);
+      if (change) writeChange(this.cel(f, layerId), change, colours);
       this.selection = sel;
       this.dirty.add(frameId);
       this.frame = Math.max(0, this.frames.indexOf(f));
     };
-    this.history.push({ undo: () => put(before, selBefore), redo: () => put(after, selAfter) });
+    this.history.push({ undo: () => put(change?.before ?? new Uint8ClampedArray(), selBefore), redo: () => put(change?.after ?? new Uint8ClampedArray(), selAfter) });
   }
 
   // --- layers and frames (structure) ---------------------------------------------------------
@@ -454,6 +469,30 @@ export class SpriteModel {
   redo(): boolean { this.stroke = null; return this.history.redo(); }
 }
 
-function clampSide(v: unknown): number {
-  return typeof v === 'number' && Number.isFinite(v) ? Math.max(1, Math.min(512, Math.round(v))) : 32;
+function clampSide(v: unknown, max: number): number {
+  return typeof v === 'number' && Number.isFinite(v) ? Math.max(1, Math.min(max, Math.round(v))) : 32;
+}
+
+interface PixelChange {
+  /** Indexes of the changed pixels. */
+  at: Uint32Array;
+  before: Uint8ClampedArray;
+  after: Uint8ClampedArray;
+}
+
+function pixelChange(before: Bitmap, after: Bitmap): PixelChange | null {
+  const a = words(before), b = words(after);
+  const at: number[] = [];
+  for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) at.push(i);
+  if (!at.length) return null;
+  const pick = (src: Bitmap) => {
+    const out = new Uint8ClampedArray(at.length * 4);
+    at.forEach((p, k) => out.set(src.data.subarray(p * 4, p * 4 + 4), k * 4));
+    return out;
+  };
+  return { at: Uint32Array.from(at), before: pick(before), after: pick(after) };
+}
+
+function writeChange(b: Bitmap, change: PixelChange, colours: Uint8ClampedArray): void {
+  change.at.forEach((p, k) => b.data.set(colours.subarray(k * 4, k * 4 + 4), p * 4));
 }

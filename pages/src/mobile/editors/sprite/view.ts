@@ -26,23 +26,56 @@ const PRESET_PALETTES: Record<string, string[]> = {
 
 interface ViewState { zoom: number; rot: number; ox: number; oy: number }
 
-export function renderSpriteEditor(app: App, objId: unknown): Node {
+/** What the editor offers a shared board that draws with it. */
+export interface BoardEditor {
+  model(): SpriteModel;
+  /** A stroke, a drag or a pan is in progress: the canvas must not change under the finger. */
+  busy(): boolean;
+  draw(): void;
+  /** The board changed the pixels itself (text, clearing): one edit, as if drawn. */
+  commit(): void;
+  /** Others changed the pixels: write them into the project a little later. */
+  saveSoon(): void;
+}
+
+/** What a shared board adds to the editor: its own bar, menu, text tool, pointers and patches. */
+export interface BoardHooks {
+  maxSide: number;
+  /** Kept on the device (a guest's board is not). */
+  saved: boolean;
+  title(): string;
+  /** '' = transparent. */
+  background(): string;
+  back(): void;
+  extra: Node[];
+  menu(): Array<[string, string, () => unknown]>;
+  attach(editor: BoardEditor): void;
+  /** After every change of the pixels: strokes, undo, redo and whole-canvas edits. */
+  edited(): void;
+  pointer(x: number | null, y: number | null): void;
+  overlay(g: CanvasRenderingContext2D, zoom: number): void;
+  text(x: number, y: number): void;
+}
+
+const BOARD_WRITE_DELAY_MS = 600;
+
+export function renderSpriteEditor(app: App, objId: unknown, board?: BoardHooks): Node {
   const doc = app.doc!;
   const obj = typeof objId === 'number' ? findObject(doc, objId) : undefined;
   if (!obj || obj.type !== 'sprite') throw new Error('sprite not found');
-  const root = h('div', { class: 'sp-editor' }, h('p', { class: 'vm-empty' }, 'Cargando…'));
-  void prepareDecoder(obj.anims ?? []).then((decode) => build(app, obj, root, decode));
+  const root = h('div', { class: 'sp-editor' + (board ? ' sp-board' : '') }, h('p', { class: 'vm-empty' }, 'Cargando…'));
+  void prepareDecoder(obj.anims ?? []).then((decode) => build(app, obj, root, decode, board));
   return root;
 }
 
-function build(app: App, obj: DocObject, root: HTMLElement, decode: Parameters<typeof SpriteModel.fromAnimation>[2]): void {
+function build(app: App, obj: DocObject, root: HTMLElement, decode: Parameters<typeof SpriteModel.fromAnimation>[2], board?: BoardHooks): void {
   const doc = app.doc!;
   if (!Array.isArray(obj.anims) || !obj.anims.length) {
     obj.anims = [{ id: allocId(doc), name: 'Idle', fps: 8, loop: true, cw: 32, ch: 32, frames: [] }];
     obj.cur = obj.anims[0].id;
   }
   let anim: Animation = obj.anims.find((a) => a.id === obj.cur) ?? obj.anims[0];
-  let model = SpriteModel.fromAnimation(anim, () => allocId(doc), decode);
+  let model = SpriteModel.fromAnimation(anim, () => allocId(doc), decode, board?.maxSide);
   let tool: Tool = 'pencil';
   let onion = true;
   let playing = 0;
@@ -50,11 +83,29 @@ function build(app: App, obj: DocObject, root: HTMLElement, decode: Parameters<t
   const tracker = new GestureTracker(app.settings);
 
   // --- saving the animation back into the document -----------------------------------
-  const commit = () => {
+  const write = () => {
     model.writeTo(anim);
     obj.cur = anim.id;
     copyToInstances(doc, obj, ['anims', 'cur']);
     app.changed();
+  };
+  // A board's canvas is large: its picture is written some time after the last edit, not at each.
+  let writeTimer: ReturnType<typeof setTimeout> | undefined;
+  const saveSoon = () => {
+    if (!board?.saved) return;
+    clearTimeout(writeTimer);
+    writeTimer = setTimeout(() => { writeTimer = undefined; write(); }, BOARD_WRITE_DELAY_MS);
+  };
+  const commit = () => {
+    if (!board) return write();
+    board.edited();
+    saveSoon();
+  };
+  const flushWrite = () => {
+    if (writeTimer === undefined) return;
+    clearTimeout(writeTimer);
+    writeTimer = undefined;
+    write();
   };
 
   // --- canvas ----------------------------------------------------------------------------
@@ -94,7 +145,11 @@ function build(app: App, obj: DocObject, root: HTMLElement, decode: Parameters<t
     g.setTransform(new DOMMatrix().scale(dpr).multiply(matrix()));
     g.imageSmoothingEnabled = false;
     const cell = Math.max(1, Math.round(model.w / 16));
-    for (let y = 0; y < model.h; y += cell) for (let x = 0; x < model.w; x += cell) {
+    const bg = board?.background();
+    if (bg) {
+      g.fillStyle = bg;
+      g.fillRect(0, 0, model.w, model.h);
+    } else for (let y = 0; y < model.h; y += cell) for (let x = 0; x < model.w; x += cell) {
       g.fillStyle = ((x + y) / cell) % 2 ? '#3a3d4a' : '#2c2f3a';
       g.fillRect(x, y, cell, cell);
     }
@@ -113,17 +168,19 @@ function build(app: App, obj: DocObject, root: HTMLElement, decode: Parameters<t
       for (let y = 0; y <= model.h; y++) { g.moveTo(0, y); g.lineTo(model.w, y); }
       g.stroke();
     }
+    board?.overlay(g, view.zoom);
   };
 
   // --- gestures ----------------------------------------------------------------------------
   let pan: { x: number; y: number } | null = null;
-  const pixelTool = () => !['picker', 'select', 'wand', 'hand'].includes(tool);
+  const pixelTool = () => !['picker', 'select', 'wand', 'hand', 'text'].includes(tool);
   const handle = (a: GestureAction) => {
     switch (a.kind) {
       case 'draw-start': {
         if (playing) stopPlay();
         if (tool === 'hand') { pan = { x: a.x, y: a.y }; break; }
         const p = toCanvas(a.x, a.y);
+        if (tool === 'text') { board?.text(Math.floor(p.x), Math.floor(p.y)); break; }
         const err = model.begin(tool, p.x, p.y);
         if (err) toast(err);
         if (tool === 'picker') refreshPalette();
@@ -177,7 +234,12 @@ function build(app: App, obj: DocObject, root: HTMLElement, decode: Parameters<t
     showTouch(e);
     for (const a of tracker.down(info(e))) handle(a);
   });
-  canvas.addEventListener('pointermove', (e) => { showTouch(e); for (const a of tracker.move(info(e))) handle(a); });
+  canvas.addEventListener('pointermove', (e) => {
+    showTouch(e);
+    for (const a of tracker.move(info(e))) handle(a);
+    if (board) { const p = toCanvas(e.clientX, e.clientY); board.pointer(Math.floor(p.x), Math.floor(p.y)); }
+  });
+  canvas.addEventListener('pointerleave', () => board?.pointer(null, null));
   const up = (e: PointerEvent) => { showTouch(e, true); for (const a of tracker.up(info(e))) handle(a); };
   canvas.addEventListener('pointerup', up);
   canvas.addEventListener('pointercancel', up);
@@ -193,7 +255,8 @@ function build(app: App, obj: DocObject, root: HTMLElement, decode: Parameters<t
   // --- tools -------------------------------------------------------------------------------
   const tools = h('div', { class: 'sp-tools', role: 'toolbar', 'aria-label': 'Herramientas' });
   const refreshTools = () => {
-    tools.replaceChildren(...TOOLS.map(([k, label]) => {
+    const list: ReadonlyArray<readonly [Tool, string]> = board ? [...TOOLS, ['text', 'Texto']] : TOOLS;
+    tools.replaceChildren(...list.map(([k, label]) => {
       const b = button(icon(k), () => { tool = k; refreshTools(); }, 'btn tool' + (tool === k ? ' on' : ''), label);
       b.setAttribute('aria-pressed', String(tool === k));
       return b;
@@ -369,6 +432,18 @@ function build(app: App, obj: DocObject, root: HTMLElement, decode: Parameters<t
     const name = `${obj.name}_${anim.name}${sheetAll ? '_hoja' : '_' + (model.frame + 1)}.png`.replace(/[^\p{L}\p{Nd}_.-]+/gu, '_');
     toast(await download(name, new Blob([encodePng(b) as BlobPart], { type: 'image/png' }), 'image/png'));
   };
+  const boardMenu = async () => {
+    const extra = board!.menu();
+    const k = await choose('Pizarra', [
+      ...extra.map(([key, label]) => [key, label] as [string, string]),
+      ['fit', 'Ajustar vista (zoom y giro)'], ['img', 'Importar imagen'], ['replace', 'Reemplazar color'],
+      ['all', 'Seleccionar todo'], ['none', 'Quitar selección'], ['clear', 'Borrar selección'],
+    ]);
+    const own = extra.find(([key]) => key === k);
+    if (own) await own[2]();
+    else if (k) await menuAction(k);
+    draw();
+  };
   const menu = async () => {
     const k = await choose('Sprite', [
       ['newanim', 'Nueva animación'], ['renanim', 'Cambiar nombre de la animación'], ['delanim', 'Eliminar animación'],
@@ -377,6 +452,10 @@ function build(app: App, obj: DocObject, root: HTMLElement, decode: Parameters<t
       ['fit', 'Ajustar vista (zoom y giro)'], ['hitbox', 'Hitbox automática'], ['fliph', 'Voltear horizontal'], ['flipv', 'Voltear vertical'],
       ['replace', 'Reemplazar color'], ['all', 'Seleccionar todo'], ['none', 'Quitar selección'], ['clear', 'Borrar selección'],
     ]);
+    await menuAction(k);
+    draw();
+  };
+  const menuAction = async (k: string | null) => {
     if (k === 'newanim') {
       const name = await askText('Nueva animación', 'Animación');
       if (!name) return;
@@ -418,7 +497,6 @@ function build(app: App, obj: DocObject, root: HTMLElement, decode: Parameters<t
     } else if (k === 'all') model.selectAll();
     else if (k === 'none') model.clearSelection();
     else if (k === 'clear') report(model.deleteSelected());
-    draw();
   };
   const report = (err: string | null) => {
     if (err) return void toast(err);
@@ -436,14 +514,17 @@ function build(app: App, obj: DocObject, root: HTMLElement, decode: Parameters<t
   };
 
   const layersToggle = button('◫', () => root.classList.toggle('show-layers'), 'btn tool sp-layers-toggle', 'Mostrar capas');
+  const undoButtons = [button('↶', doUndo, 'btn icon', 'Deshacer'), button('↷', doRedo, 'btn icon', 'Rehacer')];
   root.replaceChildren(
-    topBar(app, obj.name, () => { stopPlay(); commit(); app.show('workspace', 'objects'); }, animSelect,
-      button('↶', doUndo, 'btn icon', 'Deshacer'), button('↷', doRedo, 'btn icon', 'Rehacer'), button('⋯', () => void menu(), 'btn icon', 'Más opciones')),
+    board
+      ? topBar(app, board.title(), () => { flushWrite(); board.back(); }, ...board.extra, ...undoButtons, button('⋯', () => void boardMenu(), 'btn icon', 'Más opciones'))
+      : topBar(app, obj.name, () => { stopPlay(); commit(); app.show('workspace', 'objects'); }, animSelect, ...undoButtons, button('⋯', () => void menu(), 'btn icon', 'Más opciones')),
     h('div', { class: 'sp-main' }, tools, stage, layersBox),
     paletteBox,
     timeline,
   );
   refreshAll();
+  board?.attach({ model: () => model, busy: () => model.stroking || pan !== null, draw, commit: () => { commit(); refreshPalette(); draw(); }, saveSoon });
   new ResizeObserver(() => draw()).observe(stage);
   const keys = (e: KeyboardEvent) => {
     if (!root.isConnected) return window.removeEventListener('keydown', keys);
@@ -452,6 +533,20 @@ function build(app: App, obj: DocObject, root: HTMLElement, decode: Parameters<t
     else if ((e.ctrlKey || e.metaKey) && e.key.toLowerCase() === 'y') { e.preventDefault(); doRedo(); }
   };
   window.addEventListener('keydown', keys);
+  if (board) {
+    // The page may be closed before the delayed write of a board's picture: write and save now.
+    const hidden = () => {
+      if (!root.isConnected) {
+        window.removeEventListener('pagehide', hidden);
+        return document.removeEventListener('visibilitychange', hidden);
+      }
+      if (document.visibilityState === 'visible') return;
+      flushWrite();
+      void app.saver.flush();
+    };
+    window.addEventListener('pagehide', hidden);
+    document.addEventListener('visibilitychange', hidden);
+  }
   // A debugging and test aid: the model of the open editor.
   (window as unknown as { vSprite?: () => SpriteModel }).vSprite = () => model;
 }
