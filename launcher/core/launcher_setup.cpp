@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "catalog.h"
+#include "fs_paths.h"
 #include "page_seeding.h"
 #include "product_windows.h"
 #include "os/user_data_folder.h"
@@ -70,7 +71,7 @@ Result<std::unique_ptr<LauncherRuntime>> run_setup(const SetupOptions& options) 
   run->folders.products = run->folders.data / "products";
   std::error_code ec;
   fs::create_directories(run->folders.products, ec);
-  if (ec) return fail(FailureCode::System, run->folders.products.string() + ": " + ec.message());
+  if (ec) return fail(FailureCode::System, display_text(run->folders.products) + ": " + ec.message());
   if (auto seeded = seed_built_in_pages(run->folders.products); !seeded)
     return fail(seeded.error());
 

@@ -1,6 +1,8 @@
 // AtomicFile on Windows: the temporary file is written and flushed through a CRT descriptor and
 // moved over the target with MoveFileExW (replacing it, and returning only once the move is on
 // the disk). NTFS journals the folder entry itself, so there is no folder to flush afterwards.
+// The POSIX file's write-back hints and its late release of a replaced file have no counterpart
+// here: the flush at commit writes everything, as a success requires.
 #include "os/atomic_file.h"
 
 #include <fcntl.h>
@@ -50,7 +52,9 @@ AtomicFile::AtomicFile(AtomicFile&& other) noexcept
       temporary_(std::move(other.temporary_)),
       file_(std::move(other.file_)),
       lock_(std::move(other.lock_)),
-      open_(std::exchange(other.open_, false)) {}
+      open_(std::exchange(other.open_, false)),
+      written_(other.written_),
+      written_back_(other.written_back_) {}
 
 AtomicFile::~AtomicFile() {
   if (open_) abandon();
@@ -59,7 +63,11 @@ AtomicFile::~AtomicFile() {
 Result<void> AtomicFile::append(std::string_view bytes) {
   if (!open_) return fail(FailureCode::Invalid, "El archivo temporal ya está cerrado");
   auto written = write_all(file_.get(), bytes);
-  if (!written) abandon();
+  if (!written) {
+    abandon();
+    return written;
+  }
+  written_ += bytes.size();
   return written;
 }
 
