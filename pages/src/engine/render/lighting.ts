@@ -152,11 +152,22 @@ function cacheOf(l: LitLight): Cached {
   return c;
 }
 
+// How many of the first polygons are the same in every sample (hard groups listed before the
+// soft ones): they are clipped to once for the whole mask instead of once per sample. Only a
+// leading run is shared, so the clips are made in the same order as per sample.
+function sharedLead(polys: Polygon[][]): number {
+  const first = polys[0] ?? [];
+  let n = 0;
+  while (n < first.length - 1 && polys.every((sample) => sample[n] === first[n])) n++;
+  return n;
+}
+
 // The soft-shadow mask of a light: for each of the 8 samples, the intersection of the groups'
 // polygons filled at 1/8. Remade only when the light's shadow shape changes (the module reuses
-// shapes while nothing near the light changes). A moving light remakes it every frame, so each
-// sample's last polygon is filled inside the clip of the others rather than clipped to and
-// covered by a rectangle: the same pixels with one pass less.
+// shapes while nothing near the light changes). A moving light remakes it every frame, so the
+// work is kept down with the same pixels: the polygons every sample starts with are one clip
+// around all samples, and each sample's last polygon is filled inside the clip of the others
+// rather than clipped to and covered by a rectangle.
 function softMask(l: LitLight, polys: Polygon[][]): Square {
   const c = cacheOf(l);
   if (c.mask && c.mask.shape === polys) return c.mask.sq;
@@ -165,13 +176,19 @@ function softMask(l: LitLight, polys: Polygon[][]): Square {
   if (g) {
     g.fillStyle = '#fff';
     g.globalAlpha = 1 / 8;
+    const lead = sharedLead(polys);
+    g.save();
+    for (let j = 0; j < lead; j++) {
+      tracePolygon(g, polys[0][j]);
+      g.clip();
+    }
     for (const sample of polys) {
-      if (!sample.length) {
+      if (sample.length <= lead) {
         g.fillRect(m.x, m.y, m.size, m.size);
         continue;
       }
       g.save();
-      for (let j = 0; j < sample.length - 1; j++) {
+      for (let j = lead; j < sample.length - 1; j++) {
         tracePolygon(g, sample[j]);
         g.clip();
       }
@@ -179,6 +196,7 @@ function softMask(l: LitLight, polys: Polygon[][]): Square {
       g.fill();
       g.restore();
     }
+    g.restore();
   }
   c.mask = { shape: polys, sq: m };
   return m;
