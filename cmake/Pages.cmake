@@ -28,6 +28,14 @@ configure_file(${CMAKE_SOURCE_DIR}/cmake/product_version.h.in ${CMAKE_BINARY_DIR
 # The pages are linked in with the assembler's .incbin: the bytes on disk after seeding are
 # exactly the bytes built above.
 set(VORAN_EMBED_SOURCE ${CMAKE_BINARY_DIR}/generated/embedded_pages.cpp)
+if(WIN32)
+  # PE/COFF: read-only data is .rdata, and the assembler has no .previous.
+  set(VORAN_INCBIN_SECTION [[".section .rdata,\"dr\"\n"]])
+  set(VORAN_INCBIN_RESTORE [[".text\n"]])
+else()
+  set(VORAN_INCBIN_SECTION [[".section .rodata\n"]])
+  set(VORAN_INCBIN_RESTORE [[".previous\n"]])
+endif()
 configure_file(${CMAKE_SOURCE_DIR}/cmake/embedded_pages.cpp.in ${VORAN_EMBED_SOURCE} @ONLY)
 # launcher/core makes the object depend on ${VORAN_PAGE_FILES}: a source property only counts in
 # the folder of the target that compiles the source.

@@ -18,4 +18,14 @@ if [ -d "$here/tests/packaging" ]; then
   echo "== package tests"
   VORAN_BUILD_DIR="$here/build" "$here/tests/packaging/run.sh"
 fi
+# The Windows cross-build and its tests under Wine run only where mingw-w64 and Wine are
+# already installed (scripts/build-windows.sh --test installs them); the test command never
+# installs them itself.
+if command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 &&
+   { command -v wine64 >/dev/null 2>&1 || [ -x /usr/lib/wine/wine64 ]; }; then
+  echo "== Windows tests (mingw-w64 build under Wine)"
+  "$here/scripts/build-windows.sh" --test
+else
+  echo "== Windows tests: skipped (mingw-w64 or wine64 not installed; scripts/build-windows.sh --test runs them)"
+fi
 echo "all tests passed"

@@ -5,6 +5,7 @@
 import { normalise } from '../../pages/src/engine/doc';
 import { catalogue } from '../../pages/src/engine/modules';
 import { keyDown, mulberry32, startHeadless, tick } from '../../pages/src/engine/runtime';
+import { alternate, engineVsPlain, median, msPer } from '../timing';
 
 type J = any; // eslint-disable-line @typescript-eslint/no-explicit-any
 const W = 6400, H = 3200, DT = 1 / 60;
@@ -164,22 +165,6 @@ function plainWorld(L: ReturnType<typeof level>) {
 
 // ---- measuring ------------------------------------------------------------------------------------
 
-function cpuMs(): number {
-  const u = process.cpuUsage();
-  return (u.user + u.system) / 1000;
-}
-
-function roundMs(work: () => void): number {
-  const t0 = cpuMs();
-  for (let i = 0; i < TICKS; i++) work();
-  return (cpuMs() - t0) / TICKS;
-}
-
-const median = (v: number[]) => {
-  const s = [...v].sort((a, b) => a - b);
-  return s[Math.floor(s.length / 2)];
-};
-
 const L = level();
 const game = engineGame(L);
 let t = 0;
@@ -189,14 +174,7 @@ for (let i = 0; i < WARMUP; i++) {
   engineTick();
   plainTick();
 }
-const eng: number[] = [], ref: number[] = [];
-for (let r = 0; r < ROUNDS; r++) {
-  eng.push(roundMs(engineTick));
-  ref.push(roundMs(plainTick));
-}
-const e = median(eng), p = median(ref);
+const [eng, ref] = alternate(ROUNDS, () => msPer(engineTick, TICKS), () => msPer(plainTick, TICKS));
 const warnings = game.warnings.length;
-console.log(`behaviours: ${PLAYERS} Plataforma on ${L.solids.length} solids + ${BODIES} Física with body collisions`);
-console.log(`  engine      ${e.toFixed(3)} ms/tick (median of ${ROUNDS} rounds of ${TICKS} ticks)`);
-console.log(`  plain loop  ${p.toFixed(3)} ms/tick`);
-console.log(`  ratio       ${(e / p).toFixed(2)}× (goal: within 3×, under 4 ms/tick)${warnings ? `; ${warnings} warnings` : ''}`);
+console.log(engineVsPlain(`behaviours: ${PLAYERS} Plataforma on ${L.solids.length} solids + ${BODIES} Física with body collisions`,
+  median(eng), median(ref), `median of ${ROUNDS} rounds of ${TICKS} ticks`, ` (goal: within 3×, under 4 ms/tick)${warnings ? `; ${warnings} warnings` : ''}`));

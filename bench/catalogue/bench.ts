@@ -6,6 +6,7 @@
 import { normalise } from '../../pages/src/engine/doc';
 import { catalogue } from '../../pages/src/engine/modules';
 import { mulberry32, startHeadless, tick } from '../../pages/src/engine/runtime';
+import { alternate, engineVsPlain, median, msPer } from '../timing';
 
 type J = any; // eslint-disable-line @typescript-eslint/no-explicit-any
 const DT = 1 / 60;
@@ -207,22 +208,6 @@ function agentsPlain(L: Level): () => void {
 
 // ---- measuring ------------------------------------------------------------------------------------
 
-function cpuMs(): number {
-  const u = process.cpuUsage();
-  return (u.user + u.system) / 1000;
-}
-
-function roundMs(work: () => void): number {
-  const t0 = cpuMs();
-  for (let i = 0; i < TICKS; i++) work();
-  return (cpuMs() - t0) / TICKS;
-}
-
-const median = (v: number[]) => {
-  const s = [...v].sort((a, b) => a - b);
-  return s[Math.floor(s.length / 2)];
-};
-
 function measure(label: string, engine: J, plain: () => void, check: () => string): void {
   let t = 0;
   const engineTick = () => tick(engine, DT, t++ * DT * 1000);
@@ -230,17 +215,10 @@ function measure(label: string, engine: J, plain: () => void, check: () => strin
     engineTick();
     plain();
   }
-  const eng: number[] = [], ref: number[] = [];
-  for (let r = 0; r < ROUNDS; r++) {
-    eng.push(roundMs(engineTick));
-    ref.push(roundMs(plain));
-  }
-  const e = median(eng), p = median(ref);
+  const [eng, ref] = alternate(ROUNDS, () => msPer(engineTick, TICKS), () => msPer(plain, TICKS));
   const warnings = engine.warnings.length;
-  console.log(label);
-  console.log(`  engine      ${e.toFixed(3)} ms/tick (median of ${ROUNDS} rounds of ${TICKS} ticks)`);
-  console.log(`  plain loop  ${p.toFixed(3)} ms/tick`);
-  console.log(`  ratio       ${(e / p).toFixed(2)}×; ${check()}${warnings ? `; ${warnings} warnings: ${engine.warnings.slice(0, 3).join(' | ')}` : ''}`);
+  const note = `; ${check()}${warnings ? `; ${warnings} warnings: ${engine.warnings.slice(0, 3).join(' | ')}` : ''}`;
+  console.log(engineVsPlain(label, median(eng), median(ref), `median of ${ROUNDS} rounds of ${TICKS} ticks`, note));
 }
 
 const list = movers();

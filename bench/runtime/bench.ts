@@ -3,6 +3,7 @@
 import { normalise } from '../../pages/src/engine/doc';
 import { catalogue } from '../../pages/src/engine/modules';
 import { mulberry32 as rng, startHeadless, tick } from '../../pages/src/engine/runtime';
+import { alternate, best, msPer, ratio } from '../timing';
 
 type J = any; // eslint-disable-line @typescript-eslint/no-explicit-any
 const W = 1920, H = 1080, DT = 1 / 60;
@@ -49,22 +50,6 @@ function rocks(): J {
 const ROUNDS = Number(process.env.BENCH_ROUNDS ?? 5);
 const ROUND_MS = Number(process.env.BENCH_ROUND_MS ?? 250);
 
-function cpuMs(): number {
-  const u = process.cpuUsage();
-  return (u.user + u.system) / 1000;
-}
-
-function msPerTick(minTicks: number, work: () => void): number {
-  const t0 = cpuMs();
-  let n = 0, spent = 0;
-  while (n < minTicks || spent < ROUND_MS) {
-    work();
-    n++;
-    spent = cpuMs() - t0;
-  }
-  return spent / n;
-}
-
 function measure(doc: J, plain: () => void): { engine: number; plain: number; game: J } {
   const game = startHeadless(doc, { catalogue, seed: 5 });
   let t = 0;
@@ -73,12 +58,9 @@ function measure(doc: J, plain: () => void): { engine: number; plain: number; ga
     step();
     plain();
   }
-  let engine = Infinity, ref = Infinity;
-  for (let r = 0; r < ROUNDS; r++) {
-    engine = Math.min(engine, msPerTick(TICKS, step));
-    ref = Math.min(ref, msPerTick(TICKS, plain));
-  }
-  return { engine, plain: ref, game };
+  const round = (work: () => void) => () => msPer(work, TICKS, { minMs: ROUND_MS });
+  const [engine, ref] = alternate(ROUNDS, round(step), round(plain));
+  return { engine: best(engine), plain: best(ref), game };
 }
 
 function plainBunnies(): () => void {
@@ -123,7 +105,7 @@ function plainRocks(): () => void {
 }
 
 function report(name: string, engine: number, plain: number): void {
-  console.log(`${name.padEnd(34)} engine ${engine.toFixed(3).padStart(8)} ms/tick   plain JS ${plain.toFixed(3).padStart(8)} ms/tick   ratio ${(engine / plain).toFixed(1)}×`);
+  console.log(`${name.padEnd(34)} engine ${engine.toFixed(3).padStart(8)} ms/tick   plain JS ${plain.toFixed(3).padStart(8)} ms/tick   ratio ${ratio(engine, plain, 1)}×`);
 }
 
 const b = measure(bunnies(), plainBunnies());

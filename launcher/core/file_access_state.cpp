@@ -4,6 +4,7 @@
 
 #include "atomic_write.h"
 #include "fs_paths.h"
+#include "os/path_text.h"
 #include "recent_list.h"
 
 namespace voran {
@@ -37,7 +38,7 @@ std::shared_ptr<FileAccessState> FileAccessState::load(const fs::path& data_fold
 }
 
 bool FileAccessState::allowed(std::string_view path) const {
-  if (has_parent_component(path) || !is_absolute_path(path)) return false;
+  if (has_parent_component(path) || !is_absolute_path(path) || !names_one_file(path)) return false;
   const std::string key = path_key(path);
   std::lock_guard lock(granted_mutex_);
   return granted_.contains(key);
@@ -86,10 +87,10 @@ std::vector<ProjectFileEntry> FileAccessState::list_project_files() {
 
   std::vector<fs::path> roots{projects_folder_};
   for (const auto& entry : recent_paths) {
-    fs::path folder = fs::path(entry).parent_path();
+    fs::path folder = os::path_from_utf8(entry).parent_path();
     if (folder.empty()) continue;
     const bool seen = std::any_of(roots.begin(), roots.end(), [&](const fs::path& root) {
-      return same_path(root.native(), folder.native());
+      return same_path(os::path_bytes(root), os::path_bytes(folder));
     });
     if (!seen) roots.push_back(std::move(folder));
   }
@@ -103,7 +104,7 @@ std::vector<ProjectFileEntry> FileAccessState::list_project_files() {
   }
   for (const auto& path : recent_paths) {
     if (!has_project_extension(path) || listed.contains(path_key(path))) continue;
-    if (auto entry = read_project_file_entry(path, FollowLinks::Yes)) {
+    if (auto entry = read_project_file_entry(os::path_from_utf8(path), FollowLinks::Yes)) {
       listed.insert(path_key(path));
       result.push_back(std::move(*entry));
     }

@@ -1,9 +1,5 @@
 #include "file_api.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -15,7 +11,9 @@
 #include "header_value.h"
 #include "launcher_setup.h"
 #include "name_cleaning.h"
+#include "os/file_info.h"
 #include "os/file_read.h"
+#include "os/path_text.h"
 #include "project_backups.h"
 #include "project_file_json.h"
 #include "project_save.h"
@@ -149,7 +147,7 @@ void ProjectFileApi::save_as(const httplib::Request& request, httplib::Response&
   if (!chosen) return answer_json(response, std::string(kCancelJson));
 
   fs::path file = *chosen;
-  if (!has_project_extension(file.native())) file += ".vrn";  // juego.txt -> juego.txt.vrn
+  if (!has_project_extension(os::path_bytes(file))) file += ".vrn";  // juego.txt -> juego.txt.vrn
   const std::string path = display_text(file);
   if (has_parent_component(path)) return answer(response, 400, kPathNotValid);
   if (auto written = atomic_write(file, *body); !written) {
@@ -157,7 +155,7 @@ void ProjectFileApi::save_as(const httplib::Request& request, httplib::Response&
   }
   remember_dialog_folder(file);
   state_->touch_recent(path);
-  answer_json(response, save_as_result_json(path, utf8_lossy(stem_part(file.filename().native()))));
+  answer_json(response, save_as_result_json(path, utf8_lossy(stem_part(os::path_bytes(file.filename())))));
 }
 
 void ProjectFileApi::open(httplib::Response& response) {
@@ -174,7 +172,7 @@ void ProjectFileApi::open(httplib::Response& response) {
   state_->grant(path);
   if (has_project_extension(path)) state_->touch_recent(path);
   // The dialog answers a path of this system: its file name is the native one.
-  const std::string name = utf8_lossy(chosen->filename().native());
+  const std::string name = utf8_lossy(os::path_bytes(chosen->filename()));
   answer_json(response, open_result_json(path, name, ascii_lower(extension_part(name))));
 }
 
@@ -182,9 +180,9 @@ void ProjectFileApi::read(const httplib::Request& request, httplib::Response& re
   const std::string path = decoded_header(request, "x-vl-path");
   if (!state_->allowed(path)) return answer(response, 403, kPathNotAllowed);
   const fs::path file = native_path_of(path);
-  struct stat info {};
-  if (::stat(file.c_str(), &info) != 0) return answer(response, 404, kFileGone);
-  if (!S_ISREG(info.st_mode) || static_cast<std::uint64_t>(info.st_size) > kProjectSizeLimit) {
+  const auto info = os::file_info(file, os::LinkHandling::Follow);
+  if (!info) return answer(response, 404, kFileGone);
+  if (info->kind != os::FileKind::Regular || info->size > kProjectSizeLimit) {
     return answer(response, 413, kFileTooLarge);
   }
   // The file may grow between the look above and the read: the read keeps to the limit itself.

@@ -1,32 +1,23 @@
 #include "folder_scan.h"
 
-#include <sys/stat.h>
-
 #include "fs_paths.h"
 #include "fs_text.h"
+#include "os/file_info.h"
+#include "os/path_text.h"
 
 namespace voran {
-namespace {
-
-std::uint64_t epoch_millis(const struct stat& info) {
-  if (info.st_mtim.tv_sec < 0) return 0;
-  return static_cast<std::uint64_t>(info.st_mtim.tv_sec) * 1000u +
-         static_cast<std::uint64_t>(info.st_mtim.tv_nsec) / 1000000u;
-}
-
-}  // namespace
 
 std::optional<ProjectFileEntry> read_project_file_entry(const std::filesystem::path& path,
                                                         FollowLinks follow) {
-  struct stat info {};
-  const int rc = follow == FollowLinks::Yes ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info);
-  if (rc != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  const auto info =
+      os::file_info(path, follow == FollowLinks::Yes ? os::LinkHandling::Follow : os::LinkHandling::Report);
+  if (!info || info->kind != os::FileKind::Regular) return std::nullopt;
   ProjectFileEntry entry;
   entry.path = display_text(path);
-  entry.name = utf8_lossy(stem_part(path.filename().native()));
+  entry.name = utf8_lossy(stem_part(os::path_bytes(path.filename())));
   entry.dir = path.has_parent_path() ? display_text(path.parent_path()) : std::string{};
-  entry.mtime = epoch_millis(info);
-  entry.size = static_cast<std::uint64_t>(info.st_size);
+  entry.mtime = info->modified_ms < 0 ? 0 : static_cast<std::uint64_t>(info->modified_ms);
+  entry.size = info->size;
   return entry;
 }
 
@@ -41,7 +32,7 @@ std::vector<ProjectFileEntry> scan_folder(const std::filesystem::path& folder) {
     if (looked_at == kFolderScanLimit) break;
     ++looked_at;
     const auto& path = it->path();
-    if (!has_project_extension(path.filename().native())) continue;
+    if (!has_project_extension(os::path_bytes(path.filename()))) continue;
     // Links are left out: a listed path must be the file the user put there, not whatever a
     // link points at.
     if (auto entry = read_project_file_entry(path, FollowLinks::No)) found.push_back(*entry);

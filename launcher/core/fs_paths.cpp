@@ -1,6 +1,7 @@
 #include "fs_paths.h"
 
 #include "fs_text.h"
+#include "os/path_text.h"
 
 namespace voran {
 namespace {
@@ -33,9 +34,6 @@ std::string path_key(std::string_view path) {
   return key;
 }
 
-// On this platform the native spelling is the comparison key itself: components joined by "/".
-std::filesystem::path native_path_of(std::string_view path) { return std::filesystem::path(path_key(path)); }
-
 bool same_path(std::string_view a, std::string_view b) { return path_key(a) == path_key(b); }
 
 bool has_parent_component(std::string_view path) {
@@ -60,11 +58,6 @@ bool has_project_extension(std::string_view path) {
   return ascii_lower(name.substr(dot + 1)) == kProjectExtension;
 }
 
-bool is_absolute_path(std::string_view path) {
-  if (path.empty()) return false;
-  return std::filesystem::path(std::string(path)).is_absolute();
-}
-
 std::string_view file_name_part(std::string_view path) {
   const auto cut = path.find_last_of("/\\");
   return cut == std::string_view::npos ? path : path.substr(cut + 1);
@@ -80,6 +73,6 @@ std::string_view extension_part(std::string_view file_name) {
   return dot == std::string_view::npos ? std::string_view{} : file_name.substr(dot + 1);
 }
 
-std::string display_text(const std::filesystem::path& path) { return utf8_lossy(path.native()); }
+std::string display_text(const std::filesystem::path& path) { return utf8_lossy(os::path_bytes(path)); }
 
 }  // namespace voran

@@ -33,8 +33,13 @@ bool has_parent_component(std::string_view path);
 // True when the text after the last "." of the file name is "vrn" in any ASCII case.
 bool has_project_extension(std::string_view path);
 
-// Absolute in the platform's sense (on POSIX: starts at the root).
+// Absolute in the platform's sense (on POSIX: starts at the root; on Windows: a drive or
+// network prefix followed by a root).
 bool is_absolute_path(std::string_view path);
+
+// True when this system reads the path as the file it names: always on POSIX; on Windows not
+// for device names, names ending in "." or " ", streams and raw prefixes (windows_paths.h).
+bool names_one_file(std::string_view path);
 
 // The last component (after the last "/" or "\"), empty when the text ends in a separator.
 std::string_view file_name_part(std::string_view path);

@@ -11,6 +11,7 @@
 #include "catalog.h"
 #include "launcher_state.h"
 #include "os/atomic_file.h"
+#include "os/path_text.h"
 #include "version_rule.h"
 
 namespace voran {
@@ -44,7 +45,7 @@ void remove_older_versions(const std::filesystem::path& product_folder, const st
   // be read to the end must not turn that into a failure (or end the program).
   for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
     const auto& entry = *it;
-    auto name = entry.path().filename().string();
+    auto name = os::path_bytes(entry.path().filename());
     if (!is_valid_version(name) || name == fresh || name == previous) continue;
     std::error_code kind_error;
     if (!entry.is_directory(kind_error) || entry.is_symlink(kind_error)) continue;

@@ -1,6 +1,7 @@
 #include "launcher_commands.h"
 
 #include "catalog.h"
+#include "fs_paths.h"
 #include "launcher_state.h"
 #include "version_rule.h"
 
@@ -34,7 +35,8 @@ nlohmann::ordered_json LauncherCommands::list_products() {
 nlohmann::ordered_json LauncherCommands::app_info() {
   nlohmann::ordered_json info;
   info["version"] = std::string(kLauncherVersion);
-  info["data_dir"] = config_.folders.data.lexically_normal().string();
+  // Valid UTF-8 whatever the folder's name (the JSON writer refuses anything else).
+  info["data_dir"] = display_text(config_.folders.data.lexically_normal());
   auto& dir = info["data_dir"].get_ref<std::string&>();
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
   info["pubkey"] = config_.pubkey;

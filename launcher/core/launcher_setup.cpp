@@ -4,8 +4,10 @@
 #include <system_error>
 
 #include "catalog.h"
+#include "fs_paths.h"
 #include "page_seeding.h"
 #include "product_windows.h"
+#include "os/user_data_folder.h"
 #include "session_token.h"
 #include "shell/shell.h"
 
@@ -29,12 +31,9 @@ void LauncherRuntime::wait_for_servers() const {
 }
 
 Result<fs::path> default_data_folder() {
-  const char* data_home = std::getenv("XDG_DATA_HOME");
-  if (data_home != nullptr && data_home[0] == '/') return fs::path(data_home) / "com.voran.launcher";
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || home[0] != '/')
-    return fail(FailureCode::NotFound, "no se encuentra la carpeta de datos del usuario");
-  return fs::path(home) / ".local" / "share" / "com.voran.launcher";
+  auto home = os::user_data_home();
+  if (!home) return fail(home.error());
+  return *home / "com.voran.launcher";
 }
 
 namespace {
@@ -72,7 +71,7 @@ Result<std::unique_ptr<LauncherRuntime>> run_setup(const SetupOptions& options) 
   run->folders.products = run->folders.data / "products";
   std::error_code ec;
   fs::create_directories(run->folders.products, ec);
-  if (ec) return fail(FailureCode::System, run->folders.products.string() + ": " + ec.message());
+  if (ec) return fail(FailureCode::System, display_text(run->folders.products) + ": " + ec.message());
   if (auto seeded = seed_built_in_pages(run->folders.products); !seeded)
     return fail(seeded.error());
 

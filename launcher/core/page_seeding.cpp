@@ -1,6 +1,7 @@
 #include "page_seeding.h"
 
 #include "catalog.h"
+#include "fs_paths.h"
 #include "launcher_state.h"
 #include "version_rule.h"
 #include "os/file_read.h"
@@ -13,10 +14,10 @@ namespace fs = std::filesystem;
 namespace {
 
 Failure describe(const fs::path& path, const std::error_code& ec) {
-  return Failure(FailureCode::System, path.string() + ": " + ec.message());
+  return Failure(FailureCode::System, display_text(path) + ": " + ec.message());
 }
 
-Failure describe(const fs::path& path, const Failure& failure) { return failure.with_prefix(path.string() + ": "); }
+Failure describe(const fs::path& path, const Failure& failure) { return failure.with_prefix(display_text(path) + ": "); }
 
 // Rewrites the page when its bytes differ from the compiled-in ones (or cannot be read).
 Result<void> repair_if_damaged(const fs::path& page, std::string_view bytes) {

@@ -9,6 +9,7 @@
 #include "engine_routes.h"
 #include "loopback_origin.h"
 #include "loopback_http_server.h"
+#include "os/socket_calls.h"
 #include "page_serving.h"
 #include "request_body.h"
 #include "request_gate.h"
@@ -180,10 +181,7 @@ void ProductServer::run() {
   // The library's default is SO_REUSEPORT, which would let a second launcher (or any program of
   // the same user doing the same) share our port silently instead of failing to bind. Plain
   // SO_REUSEADDR only allows a restart while old connections linger in TIME_WAIT.
-  http.set_socket_options([](socket_t sock) {
-    int yes = 1;
-    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  });
+  http.set_socket_options([](socket_t sock) { os::sockets::claim_port(sock); });
   http.set_keep_alive_max_count(100);
 
   errno = 0;

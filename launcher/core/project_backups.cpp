@@ -1,16 +1,14 @@
 #include "project_backups.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
-#include <ctime>
+#include <cstdio>
 
 #include "fs_paths.h"
 #include "fs_text.h"
 #include "os/atomic_file.h"
+#include "os/file_info.h"
+#include "os/path_text.h"
 #include "os/real_folder.h"
 #include "os/stale_temporaries.h"
 #include "os/system_failure.h"
@@ -22,7 +20,7 @@ namespace {
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 std::string native_stem(const fs::path& project) {
-  return std::string(stem_part(project.filename().native()));
+  return std::string(stem_part(os::path_bytes(project.filename())));
 }
 
 fs::path backups_folder_of(const fs::path& project) {
@@ -34,13 +32,13 @@ void rotate_backups(const fs::path& folder, std::string_view stem) {
   std::vector<std::string> names;
   std::error_code error;
   for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    std::string name = it->path().filename().native();
+    std::string name = os::path_bytes(it->path().filename());
     if (is_backup_of(name, stem)) names.push_back(std::move(name));
   }
   // Byte order of "{stem} - {stamp}.vrn" is time order for one stem.
   std::sort(names.begin(), names.end(), std::greater<>());
   for (size_t i = kBackupsKept; i < names.size(); ++i) {
-    fs::remove(folder / names[i], error);
+    fs::remove(folder / os::path_from_utf8(names[i]), error);
   }
 }
 
@@ -56,11 +54,16 @@ bool is_backup_stamp(std::string_view text) {
 }
 
 std::string backup_stamp_utc(std::chrono::system_clock::time_point when) {
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
-  std::tm utc{};
-  ::gmtime_r(&seconds, &utc);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H-%M-%S", &utc);
+  using namespace std::chrono;
+  const auto seconds = floor<std::chrono::seconds>(when);
+  const auto day = floor<days>(seconds);
+  const year_month_day date(day);
+  const hh_mm_ss time(seconds - day);
+  char text[48];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02u %02d-%02d-%02d", static_cast<int>(date.year()),
+                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+                static_cast<int>(time.seconds().count()));
   return text;
 }
 
@@ -75,8 +78,8 @@ bool is_backup_of(std::string_view file_name, std::string_view stem) {
 Result<void> make_backup(const fs::path& project, std::string_view stamp) {
   const std::string stem = native_stem(project);
   if (stem.empty()) return {};
-  struct stat info {};
-  if (::stat(project.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
+  const auto info = os::file_info(project, os::LinkHandling::Follow);
+  if (!info || info->kind != os::FileKind::Regular) return {};
   if (!project.has_parent_path()) return fail(FailureCode::NotFound, "sin carpeta");
 
   const fs::path folder = backups_folder_of(project);
@@ -87,7 +90,7 @@ Result<void> make_backup(const fs::path& project, std::string_view stamp) {
 
   const std::string used_stamp =
       is_backup_stamp(stamp) ? std::string(stamp) : backup_stamp_utc(std::chrono::system_clock::now());
-  const fs::path backup = folder / (stem + " - " + used_stamp + ".vrn");
+  const fs::path backup = folder / os::path_from_utf8(stem + " - " + used_stamp + ".vrn");
   // Copies cut short by a killed launcher are removed before this stem gets a new one.
   os::remove_stale_temporaries(folder, [&](std::string_view base) { return is_backup_of(base, stem); });
   // A file of that name is replaced by the rename, never written through: a link standing there
@@ -113,15 +116,14 @@ std::vector<ProjectFileEntry> list_backups(const fs::path& project) {
 }
 
 Result<void> delete_with_backups(const fs::path& project, bool with_backups) {
-  struct stat info {};
-  if (::lstat(project.c_str(), &info) == 0) {
-    if (::unlink(project.c_str()) != 0) return fail(os::last_system_failure());
+  if (os::file_info(project, os::LinkHandling::Report)) {
+    if (auto removed = os::remove_file(project); !removed) return removed;
   }
   if (!with_backups) return {};
   std::error_code error;
-  for (const auto& backup : list_backups(project)) fs::remove(backup.path, error);
+  for (const auto& backup : list_backups(project)) fs::remove(os::path_from_utf8(backup.path), error);
   // Only an empty folder goes; anything the user keeps there stays.
-  ::rmdir(backups_folder_of(project).c_str());
+  os::remove_empty_folder(backups_folder_of(project));
   return {};
 }
 

@@ -19,6 +19,7 @@ struct AllowedCase {
   bool allowed;
 };
 
+#ifndef _WIN32  // POSIX roots; windows_file_rules_test.cpp has the Windows table
 TEST(FileAccessRules, AllowedOnlyForGrantedAbsolutePathsWithoutParentComponents) {
   FileAccessState state("/nonexistent/recent.txt", "/nonexistent/Proyectos", {});
   state.grant("/home/ana/Juegos/b.vrn");
@@ -39,6 +40,7 @@ TEST(FileAccessRules, AllowedOnlyForGrantedAbsolutePathsWithoutParentComponents)
   };
   for (const auto& c : cases) EXPECT_EQ(state.allowed(c.path), c.allowed) << c.path;
 }
+#endif
 
 TEST(FileAccessRules, ProjectExtensionAndParentComponent) {
   EXPECT_TRUE(has_project_extension("/a/juego.vrn"));

@@ -78,6 +78,16 @@ TEST(LauncherSetup, UnusableDataFolderFails) {
   EXPECT_FALSE(runtime.error().message().empty());
 }
 
+#ifdef _WIN32
+// On Windows the data folder is in the roaming application data, whatever APPDATA says now.
+TEST(LauncherSetup, DataFolderIsInRoamingAppData) {
+  const fs::path appdata = ::_wgetenv(L"APPDATA");
+  ::_wputenv(L"APPDATA=C:\\somewhere-else");
+  auto folder = default_data_folder();
+  ASSERT_TRUE(folder);
+  EXPECT_EQ(*folder, appdata / "com.voran.launcher");
+}
+#else
 TEST(LauncherSetup, DataFolderFollowsXdgDataHome) {
   ::setenv("XDG_DATA_HOME", "/tmp/xdg-test-data", 1);
   EXPECT_EQ(default_data_folder(), fs::path("/tmp/xdg-test-data/com.voran.launcher"));
@@ -85,6 +95,7 @@ TEST(LauncherSetup, DataFolderFollowsXdgDataHome) {
   ::setenv("HOME", "/tmp/home-test", 1);
   EXPECT_EQ(default_data_folder(), fs::path("/tmp/home-test/.local/share/com.voran.launcher"));
 }
+#endif
 
 }  // namespace
 }  // namespace voran

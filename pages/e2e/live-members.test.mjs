@@ -1,6 +1,7 @@
 // Members and pins in a live session through a real voran-relay: the Engine validates a phone,
 // changes its roles in the members page of the Workspace dialog, the phone points at an object
-// and the Engine sees the card, the Engine points at a spot and the phone opens it with "Ver".
+// and the Engine sees the card, the Engine points at a spot and the phone opens it with "Ver";
+// a menu the phone opens is reserved for it on the Engine.
 // One browser for the file.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -124,6 +125,22 @@ test('the Engine manages a phone\'s roles and both sides exchange pins', async (
   assert.match(await ph.locator('#vm-pin-view').textContent(), /Solo ver/);
   await keepShot('phone-pin-view.png', ph);
   assert.equal(await ph.locator('.vm-pin').count(), 0);
+  await ph.locator('#vm-pin-view').getByRole('button', { name: 'Cerrar' }).click();
+
+  // A menu the phone opens is reserved for Ana on the Engine; leaving the editor releases it.
+  await ph.getByRole('tab', { name: 'Menús' }).click();
+  await ph.locator('.vm-tabbody .btn.primary').click(); // "＋ Menú"
+  await ph.locator('.vm-sheet input').fill('Pausa');
+  await ph.getByRole('button', { name: 'Crear' }).click();
+  const menuClaim = () => ed.evaluate(() => {
+    const doc = window.vEd.session.doc;
+    const menu = (doc.menus ?? []).find((m) => m.name === 'Pausa');
+    return !!menu && (doc.claims ?? []).some((c) => c.name === 'Ana' && String(c.mn) === String(menu.id));
+  });
+  await ed.waitForFunction(() => (window.vEd.session.doc.claims ?? []).some((c) => c.name === 'Ana' && c.mn !== undefined), null, { timeout: 10_000 });
+  assert.equal(await menuClaim(), true);
+  await ph.getByRole('button', { name: 'Volver' }).click();
+  await ed.waitForFunction(() => !(window.vEd.session.doc.claims ?? []).some((c) => c.mn !== undefined), null, { timeout: 10_000 });
 
   assert.deepEqual([...engine.errors, ...phone.errors], []);
 });

@@ -3,6 +3,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "os/path_text.h"
+
 namespace voran::testhost {
 
 std::vector<std::string> dialog_answer_lines(const std::string& text) {
@@ -39,7 +41,8 @@ void DialogAnswerShell::take_next_answer() {
   std::ifstream in(*answers_file_, std::ios::binary);
   const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   const auto lines = dialog_answer_lines(text);
-  if (used_ < lines.size()) queue_dialog_answer(lines[used_++]);
+  // The file is UTF-8 text on every system.
+  if (used_ < lines.size()) queue_dialog_answer(os::path_from_utf8(lines[used_++]));
 }
 
 }  // namespace voran::testhost

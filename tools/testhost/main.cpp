@@ -1,5 +1,4 @@
 // voran-testhost: the launcher's core with the headless shell on loopback.
-#include <csignal>
 #include <cstdio>
 #include <iostream>
 
@@ -9,20 +8,8 @@
 #include "dialog_answers.h"
 #include "file_api.h"
 #include "shell/headless/headless_shell.h"
+#include "stop_request.h"
 #include "testhost_options.h"
-
-namespace {
-
-// Blocks SIGTERM/SIGINT in every thread (call before any thread starts); main waits for them.
-sigset_t stop_signals() {
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGTERM);
-  sigaddset(&set, SIGINT);
-  return set;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   auto options = voran::testhost::parse_options({argv + 1, argv + argc});
@@ -35,8 +22,7 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  const sigset_t signals = stop_signals();
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  voran::testhost::StopRequest stop;  // before any thread starts
 
   // No Documents/Downloads: both fall back to the data folder.
   voran::testhost::DialogAnswerShell shell(options->dialog_answers);
@@ -66,8 +52,7 @@ int main(int argc, char** argv) {
   }
   std::cout << "ready" << std::endl;
 
-  int received = 0;
-  sigwait(&signals, &received);
+  stop.wait();
   launcher_page.reset();
   runtime->reset();  // stops both servers
   return 0;

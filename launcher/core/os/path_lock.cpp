@@ -9,7 +9,7 @@ namespace {
 // for its lock.
 struct LockTable {
   std::mutex mutex;
-  std::unordered_map<std::string, std::shared_ptr<std::mutex>> locks;
+  std::unordered_map<std::filesystem::path::string_type, std::shared_ptr<std::mutex>> locks;
 };
 
 LockTable& lock_table() {
@@ -17,7 +17,7 @@ LockTable& lock_table() {
   return table;
 }
 
-std::string key_of(const std::filesystem::path& target) {
+std::filesystem::path::string_type key_of(const std::filesystem::path& target) {
   std::error_code ignored;
   auto absolute = std::filesystem::absolute(target, ignored);
   return (ignored ? target : absolute).lexically_normal().native();

@@ -20,7 +20,7 @@ class PathLock {
   PathLock& operator=(const PathLock&) = delete;
 
  private:
-  std::string key_;
+  std::filesystem::path::string_type key_;
   std::shared_ptr<std::mutex> mutex_;
 };
 

@@ -1,14 +1,10 @@
 #include "os/socket_stream.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+#include "os/socket_calls.h"
 
 namespace voran::os {
 namespace {
@@ -19,20 +15,6 @@ using Clock = std::chrono::steady_clock;
 constexpr std::size_t kReceiveBuffer = 64 * 1024;
 // Waits are cut into slices so that a stopping server is noticed quickly.
 constexpr std::chrono::milliseconds kWaitSlice{100};
-
-void address_text(const sockaddr_storage& address, std::string& ip, int& port) {
-  char text[INET6_ADDRSTRLEN] = {};
-  if (address.ss_family == AF_INET) {
-    const auto& in = reinterpret_cast<const sockaddr_in&>(address);
-    ::inet_ntop(AF_INET, &in.sin_addr, text, sizeof text);
-    port = ntohs(in.sin_port);
-  } else if (address.ss_family == AF_INET6) {
-    const auto& in6 = reinterpret_cast<const sockaddr_in6&>(address);
-    ::inet_ntop(AF_INET6, &in6.sin6_addr, text, sizeof text);
-    port = ntohs(in6.sin6_port);
-  }
-  ip = text;
-}
 
 }  // namespace
 
@@ -46,15 +28,14 @@ void LimitedSocketStream::begin_head() {
   head_deadline_ = Clock::now() + limits_.head_time;
 }
 
-bool LimitedSocketStream::wait_for(short events, Clock::time_point deadline) const {
+bool LimitedSocketStream::wait_for(sockets::Readiness readiness, Clock::time_point deadline) const {
   for (;;) {
     if (running_ && !running_()) return false;
     const auto now = Clock::now();
     if (now >= deadline) return false;
     const auto slice = std::min<Clock::duration>(deadline - now, kWaitSlice);
-    pollfd watch{sock_, events, 0};
-    const int ready = ::poll(&watch, 1, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(slice).count()));
-    if (ready < 0 && errno == EINTR) continue;
+    const int ready = sockets::wait(sock_, readiness,
+                                    static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(slice).count()));
     if (ready < 0) return false;
     if (ready > 0) return true;  // readable, writable, or an error the next call reports
   }
@@ -62,30 +43,27 @@ bool LimitedSocketStream::wait_for(short events, Clock::time_point deadline) con
 
 bool LimitedSocketStream::wait_for_next_request(std::chrono::milliseconds idle) {
   if (begin_ < end_) return true;
-  return wait_for(POLLIN, Clock::now() + idle);
+  return wait_for(sockets::Readiness::Readable, Clock::now() + idle);
 }
 
 bool LimitedSocketStream::is_readable() const {
   if (begin_ < end_) return true;
   auto deadline = Clock::now() + limits_.read_timeout;
   if (in_head_) deadline = std::min(deadline, head_deadline_);
-  return wait_for(POLLIN, deadline);
+  return wait_for(sockets::Readiness::Readable, deadline);
 }
 
 bool LimitedSocketStream::is_writable() const {
-  return wait_for(POLLOUT, Clock::now() + limits_.write_timeout);
+  return wait_for(sockets::Readiness::Writable, Clock::now() + limits_.write_timeout);
 }
 
 bool LimitedSocketStream::fill_buffer() {
   if (!is_readable()) return false;
-  for (;;) {
-    const ssize_t n = ::recv(sock_, buffer_.data(), buffer_.size(), 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    begin_ = 0;
-    end_ = static_cast<std::size_t>(n);
-    return true;
-  }
+  const ssize_t n = sockets::receive(sock_, buffer_.data(), buffer_.size());
+  if (n <= 0) return false;
+  begin_ = 0;
+  end_ = static_cast<std::size_t>(n);
+  return true;
 }
 
 // Counts the head's bytes as the library takes them; false once a limit is passed.
@@ -112,32 +90,23 @@ ssize_t LimitedSocketStream::read(char* ptr, size_t size) {
 
 ssize_t LimitedSocketStream::write(const char* ptr, size_t size) {
   if (!is_writable()) return -1;
-  for (;;) {
-    const ssize_t n = ::send(sock_, ptr, size, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    return n;
-  }
+  return sockets::send(sock_, ptr, size);
 }
 
 void LimitedSocketStream::get_remote_ip_and_port(std::string& ip, int& port) const {
-  sockaddr_storage address{};
-  socklen_t length = sizeof address;
-  if (::getpeername(sock_, reinterpret_cast<sockaddr*>(&address), &length) == 0) address_text(address, ip, port);
+  sockets::peer_address(sock_, ip, port);
 }
 
 void LimitedSocketStream::get_local_ip_and_port(std::string& ip, int& port) const {
-  sockaddr_storage address{};
-  socklen_t length = sizeof address;
-  if (::getsockname(sock_, reinterpret_cast<sockaddr*>(&address), &length) == 0) address_text(address, ip, port);
+  sockets::local_address(sock_, ip, port);
 }
 
 void widen_accept_queue(socket_t listening, int backlog) {
-  if (listening != INVALID_SOCKET) ::listen(listening, backlog);
+  if (listening != INVALID_SOCKET) sockets::listen(listening, backlog);
 }
 
 void close_connection(socket_t sock) {
-  ::shutdown(sock, SHUT_RDWR);
-  ::close(sock);
+  sockets::shutdown_and_close(sock);
 }
 
 }  // namespace voran::os

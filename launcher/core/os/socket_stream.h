@@ -18,6 +18,8 @@
 
 #include <httplib.h>
 
+#include "os/socket_calls.h"
+
 namespace voran::os {
 
 struct StreamLimits {
@@ -51,7 +53,7 @@ class LimitedSocketStream final : public httplib::Stream {
 
  private:
   // Polls until `events` are ready, the deadline passes (false) or the server stops (false).
-  bool wait_for(short events, std::chrono::steady_clock::time_point deadline) const;
+  bool wait_for(sockets::Readiness readiness, std::chrono::steady_clock::time_point deadline) const;
   bool fill_buffer();
   bool head_allows(const char* bytes, std::size_t size);
 

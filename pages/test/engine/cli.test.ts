@@ -25,7 +25,9 @@ const run = (args: string[], input?: string) =>
     child.stdin.end(input ?? '');
   });
 
-describe('voran-engine', () => {
+// Each case starts several Node processes, and the first may rebuild the bundle: on a machine
+// busy with other builds that takes longer than the suite's usual minute.
+describe('voran-engine', { timeout: 240_000 }, () => {
   it('evaluates, reports errors with ranges, creates and normalises projects', async () => {
     expect(await run(['eval', '2 + 3 * 4 ^ 2'])).toMatchObject({ status: 0, out: '{"value":50}\n' });
     expect(await run(['eval', '"Puntos: " & 5'])).toMatchObject({ status: 0, out: '{"value":"Puntos: 5"}\n' });

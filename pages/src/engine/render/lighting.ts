@@ -154,7 +154,9 @@ function cacheOf(l: LitLight): Cached {
 
 // The soft-shadow mask of a light: for each of the 8 samples, the intersection of the groups'
 // polygons filled at 1/8. Remade only when the light's shadow shape changes (the module reuses
-// shapes while nothing near the light changes).
+// shapes while nothing near the light changes). A moving light remakes it every frame, so each
+// sample's last polygon is filled inside the clip of the others rather than clipped to and
+// covered by a rectangle: the same pixels with one pass less.
 function softMask(l: LitLight, polys: Polygon[][]): Square {
   const c = cacheOf(l);
   if (c.mask && c.mask.shape === polys) return c.mask.sq;
@@ -164,12 +166,17 @@ function softMask(l: LitLight, polys: Polygon[][]): Square {
     g.fillStyle = '#fff';
     g.globalAlpha = 1 / 8;
     for (const sample of polys) {
+      if (!sample.length) {
+        g.fillRect(m.x, m.y, m.size, m.size);
+        continue;
+      }
       g.save();
-      for (const p of sample) {
-        tracePolygon(g, p);
+      for (let j = 0; j < sample.length - 1; j++) {
+        tracePolygon(g, sample[j]);
         g.clip();
       }
-      g.fillRect(m.x, m.y, m.size, m.size);
+      tracePolygon(g, sample[sample.length - 1]);
+      g.fill();
       g.restore();
     }
   }

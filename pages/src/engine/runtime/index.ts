@@ -15,7 +15,7 @@ export { CORE_MODULES, OPERATORS, operator, compare, truthyParam, globalName, iv
 // Starting and running a game.
 export { startGame, type StartOptions } from './start';
 export { createGame, startLayout, layoutById, convertTyped, ivarDefsOf, emptyInput, type GameOptions } from './state';
-export { tick, coreStep, frameCap, skipFrame, MAX_DT } from './step';
+export { tick, coreStep, frameCap, skipFrame, inOwnHitStop, MAX_DT } from './step';
 export { runHeadless, startHeadless, applyInput, summarise, resolveLayout, type HeadlessOptions, type HeadlessResult, type InputStep } from './headless';
 export { checkLayout } from './check';
 export { compileLayout, PAUSE_CONDITIONS, type CompileInput } from './compile';

@@ -108,7 +108,7 @@ export function startLayout(game: Game, layoutId: number, carry: Carry | null): 
   input.ly = by;
   const rs: RunState = {
     game, layout, templates, instances, layers, input,
-    clock: { time: 0, tick: 0, first: true, scale: 1, frameMs: 0 },
+    clock: { time: 0, tick: 0, first: true, scale: 1, frameMs: 0, frozen: false },
     camera: { x: bx, y: by, bx, by, scale: 1, placed: false, shakeX: 0, shakeY: 0, rot: 0, zoom: 1 },
     globals, globalTypes, checkpoints: carry?.checkpoints ?? new Map(), data,
     world: null, waits: [], waitSeq: 0, pendingLayout: null, removedLast: [], reported: new Set(),

@@ -23,11 +23,15 @@ export function skipFrame(now: number, last: number, cap: number): boolean {
   return last >= 0 && cap > 0 && now - last < 1000 / cap - 1;
 }
 
+// An instance in its own hit-stop (`_hs` real seconds left, counted down by the hit-stop module)
+// stands still: no animation, behaviour or state-machine time passes for it.
+export const inOwnHitStop = (inst: Inst): boolean => Number(inst._hs) > 0;
+
 // Sprites' animation clocks advance only on enabled layers, and not while the object is in hit-stop.
 function advanceAnimations(rs: RunState, dt: number): void {
   const off = rs.layers.some((l) => !l.enabled) ? new Set(rs.layers.filter((l) => !l.enabled).map((l) => l.id)) : null;
   for (const inst of rs.instances) {
-    if (inst.dead || (off && off.has(inst.layer)) || inst._hs > 0) continue;
+    if (inst.dead || (off && off.has(inst.layer)) || inOwnHitStop(inst)) continue;
     if (inst.type === 'sprite' || inst.anims) inst._at = (Number(inst._at) || 0) + dt;
   }
 }
@@ -149,6 +153,7 @@ export function tick(game: Game, dtR: number, nowMs: number): RunState {
   // A global hit-stop freezes the clock and every timed system; events still run (with a zero step).
   const dt = frozen ? 0 : real * rs.clock.scale;
   rs.clock.frameMs = nowMs;
+  rs.clock.frozen = frozen;
   if (!rs.paused) rs.clock.time += dt;
   if (rs.input.px >= 0) {
     const p = viewToLayer(rs, rs.input.px, rs.input.py);

@@ -216,7 +216,8 @@ export interface RunState {
   instances: Inst[];
   layers: LayerState[];
   input: InputState;
-  clock: { time: number; tick: number; first: boolean; scale: number; frameMs: number };
+  // `frozen`: this tick runs inside a global hit-stop (the step is 0 and nothing moves).
+  clock: { time: number; tick: number; first: boolean; scale: number; frameMs: number; frozen: boolean };
   camera: Camera;
   globals: Map<string, GValue>;
   globalTypes: Map<string, string>;

@@ -19,7 +19,7 @@ import { storageGetJson, storageRemove, storageSet } from '../../common/storage'
 import { gunzipSync } from 'fflate';
 import type { StreamPlayGuest } from './stream_play';
 import { draw as drawStream, makeStreamPlay } from './stream_view';
-import { reserve } from '../../common/workspace/claims';
+import { heldByOther, reserve } from '../../common/workspace/claims';
 
 /** What the overlays need of a session or a room. */
 interface Live {
@@ -268,12 +268,27 @@ export function claimSprite(app: App, objId: number | null): void {
  */
 export function claimMenu(app: App, menuId: unknown): void {
   const doc = app.doc;
-  const me = session?.phase === 'open' ? session.grant?.member : room?.phase === 'open' ? { id: room.memberId, name: room.name } : null;
+  const me = liveMember();
   if (!doc || !me) return;
   const what = menuId === null || menuId === undefined ? null : { mn: menuId as number | string };
   const { claims, heldBy } = reserve(doc.claims, me, 'menu', what, Date.now());
   if (heldBy) toast(`Ese menú está reservado por ${heldBy.name || 'otro miembro'}`, 4000);
   doc.claims = claims;
+}
+
+/** Who this page is in the open session or room, or null offline. */
+function liveMember(): { id: string; name: string } | null {
+  if (session?.phase === 'open' && session.grant) return session.grant.member;
+  if (room?.phase === 'open') return { id: room.memberId, name: room.name };
+  return null;
+}
+
+/** The name of another member holding a valid reservation of the menu, or null. */
+export function menuHolder(app: App, menuId: number | string): string | null {
+  const me = liveMember();
+  if (!me || !app.doc) return null;
+  const held = heldByOther(app.doc.claims, me.id, { mn: menuId }, Date.now());
+  return held ? held.name || 'otro miembro' : null;
 }
 
 /** "Señalar" on an object while online: a pin for everybody. */

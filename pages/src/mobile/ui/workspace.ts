@@ -6,7 +6,7 @@ import { createMenu, menusOf } from '../editors/menus/model';
 import { SPRITE_SIZES, addGroup, createObject, deleteType, editableHere, groupsOf, removeGroup, renameType, toggleInGroup, typesOf, type Kind } from '../model/objects';
 import { exportName, exportText } from '../store/export';
 import { renderSync } from '../session/sync_screen';
-import { leaveLive, livePinTarget } from '../session/live';
+import { leaveLive, livePinTarget, menuHolder } from '../session/live';
 import { objectPin } from '../session/pins';
 import type { App } from './app';
 import { askText, button, choose, confirmSheet, h, sheet, toast } from './dom';
@@ -126,6 +126,8 @@ function objectsTab(app: App, kind: Kind, tab: Tab): Node {
     groupsBlock(app, doc, kind));
 }
 
+const reservedTag = (holder: string | null) => (holder ? h('span', { class: 'vm-tag', title: `Reservado por ${holder}` }, `🔒 ${holder}`) : null);
+
 function menusTab(app: App): Node {
   const doc = app.doc!;
   const menus = menusOf(doc);
@@ -140,7 +142,8 @@ function menusTab(app: App): Node {
     menus.length
       ? h('ul', { class: 'vm-list' }, ...menus.map((m) => h('li', { class: 'vm-obj' },
           h('button', { class: 'vm-obj-main', type: 'button', on: { click: () => app.show('menu', m.id) } },
-            h('span', { class: 'vm-thumb small empty' }, '▤'), h('span', { class: 'vm-proj-text' }, h('b', {}, m.name), h('small', {}, `${m.items.length} componentes · 1920 × 1080`))))))
+            h('span', { class: 'vm-thumb small empty' }, '▤'), h('span', { class: 'vm-proj-text' }, h('b', {}, m.name), h('small', {}, `${m.items.length} componentes · 1920 × 1080`)),
+            reservedTag(menuHolder(app, m.id))))))
       : h('p', { class: 'vm-empty' }, 'Diseña pantallas de menú con botones, textos, paneles, imágenes y barras.'));
 }
 

@@ -17,6 +17,8 @@ export const HOST_CLOSED_BOARD = 'El Host cerró la pizarra.';
 const PING_EVERY = 3_000;
 const GUEST_SILENT = 15_000;
 const HOST_SILENT_MS = 12_000;
+const FREEZE_EVERY = 250;
+const FREEZE_GAP = 1_500;
 
 /** A text transport: a WebRTC data channel, or a fake one in tests. */
 export interface RawChannel {
@@ -256,6 +258,10 @@ export class BoardGuest {
   private count = 0;
   private lastRx: number;
   private timer: unknown = null;
+  private freezeTimer: unknown = null;
+  private lastFreezeCheck = 0;
+  /** When the page last woke up (a sleeping phone freezes timers): silence counts from here too. */
+  private wake = 0;
 
   constructor(raw: RawChannel, private readonly hello: { key: string; name: string }, private readonly deps: GuestDeps) {
     this.channel = new JsonChannel(raw, deps.random);
@@ -322,11 +328,26 @@ export class BoardGuest {
     this.members = Array.isArray(m.members) ? (m.members as BoardMember[]) : [];
     this.seq = Number(m.seq) || 0;
     this.timer = this.deps.clock.setInterval(() => this.tick(), PING_EVERY);
+    this.lastFreezeCheck = this.deps.clock.now();
+    this.freezeTimer = this.deps.clock.setInterval(() => this.freezeCheck(), FREEZE_EVERY);
     this.deps.welcomed(this.board, this.master);
   }
 
+  /** The page became visible again. */
+  woke(): void {
+    this.wake = this.deps.clock.now();
+  }
+
+  /** Timers that ran late by much mean the page was frozen (a phone asleep): that is a wake-up. */
+  private freezeCheck(): void {
+    const now = this.deps.clock.now();
+    if (now - this.lastFreezeCheck > FREEZE_GAP) this.wake = now;
+    this.lastFreezeCheck = now;
+  }
+
   private tick(): void {
-    if (this.deps.clock.now() - this.lastRx > HOST_SILENT_MS) return this.end(HOST_SILENT);
+    this.freezeCheck();
+    if (this.deps.clock.now() - Math.max(this.lastRx, this.wake) > HOST_SILENT_MS) return this.end(HOST_SILENT);
     this.channel.send({ t: 'ping', ts: this.deps.clock.now() });
   }
 
@@ -357,6 +378,7 @@ export class BoardGuest {
     this.channel.send({ t: 'bye' });
     this.ended = 'left';
     this.deps.clock.clearInterval(this.timer);
+    this.deps.clock.clearInterval(this.freezeTimer);
     this.deps.clock.setTimeout(() => this.channel.close(), 200);
   }
 
@@ -364,6 +386,7 @@ export class BoardGuest {
     if (this.ended) return;
     this.ended = reason;
     this.deps.clock.clearInterval(this.timer);
+    this.deps.clock.clearInterval(this.freezeTimer);
     this.channel.close();
     this.deps.ended(reason);
   }

@@ -7,7 +7,7 @@ import { button, confirmSheet, h, sheet, toast } from '../ui/dom';
 import { inEmbeddingHost } from '../ui/files';
 import { boardMeta } from './board_project';
 import { PendingGuest } from './connect_watch';
-import { liveBoard, resetLiveBoard } from './live_board';
+import { liveBoard } from './live_board';
 import { answerGuest, channelOf } from './rtc';
 
 export const NEED_BROWSER_TITLE = 'Abre la app en el navegador';
@@ -20,7 +20,7 @@ export const CLOSE_ROOM_TEXT = 'Las personas conectadas ya no podrán seguir dib
 /** "Cerrar sala" with its confirmation; answers whether the room closed. */
 export async function closeRoom(): Promise<boolean> {
   if (!(await confirmSheet(CLOSE_ROOM_TITLE, CLOSE_ROOM_TEXT, 'Cerrar sala'))) return false;
-  resetLiveBoard();
+  liveBoard().endRoom();
   return true;
 }
 

@@ -109,8 +109,8 @@ export class LiveBoard {
     return this.guest;
   }
 
-  /** Ends whatever is live: the Host closes the room, a guest says goodbye. */
-  end(): void {
+  /** Ends the room (the Host closes it, a guest says goodbye); the board stays open in the editor. */
+  endRoom(): void {
     this.host?.close();
     if (this.guest && !this.guest.ended) this.guest.leave();
     for (const p of this.pending) {
@@ -119,12 +119,20 @@ export class LiveBoard {
     }
     this.pending.clear();
     this.throttle.stop();
-    this.sync?.stop();
     this.host = this.guest = null;
-    this.sync = null;
-    this.editor = null;
+    if (this.sync) this.sync.room = null;
+    for (const m of [...this.pointers.shown(Date.now())]) this.pointers.remove(m.id);
     clearMarker(sessionStorage);
     this.changed();
+    this.editor?.draw();
+  }
+
+  /** Ends the room and lets go of the editor (the board is being left). */
+  end(): void {
+    this.endRoom();
+    this.sync?.stop();
+    this.sync = null;
+    this.editor = null;
   }
 }
 
@@ -148,3 +156,7 @@ declare global {
   }
 }
 window.vBoard = liveBoard;
+// Coming back to the page is a wake-up: the Host's silence counts from here.
+document.addEventListener('visibilitychange', () => {
+  if (document.visibilityState === 'visible') current.guest?.woke();
+});

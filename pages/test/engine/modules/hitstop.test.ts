@@ -84,3 +84,65 @@ describe('slow motion', () => {
     expect(cut.rs.clock.time).toBeGreaterThan(1);
   });
 });
+
+// Two copies of one type: the first is put in its own hit-stop at the start, the second runs free.
+describe('object hit-stop and the movement behaviours', () => {
+  const bhv = (t: string, p: object = {}) => [{ id: 1, t, on: true, p }];
+  const pair = (behaviours: object[], keys: string[] = []) => {
+    const thing = (id: number, x: number) => obj(id, 'Cosa', x, 300, { w: 20, h: 20, bhv: behaviours });
+    const r = new Runner(project({
+      objects: [thing(1, 400), thing(2, 800)],
+      events: [ev([c('start'), c('pickIdx', { idx: '0' }, 1)], [a('hitstopObj', { sec: '0.25' }, 1)])],
+    }));
+    r.step(1, keys.length ? { down: keys } : undefined);
+    return r;
+  };
+  const at = (i: { x: number; y: number }) => [i.x, i.y];
+
+  it.each([
+    ['Plataforma falling', bhv('platform'), []],
+    ['8 direcciones with → held', bhv('eight'), ['ArrowRight']],
+    ['Física falling', bhv('physics'), []],
+    ['Proyectil', bhv('bullet', { speed: 300, angle: 45 })],
+  ])('%s: the held copy stands still for its real seconds, then moves on', (_n, behaviours, keys = []) => {
+    const r = pair(behaviours as object[], keys as string[]);
+    const [held, free] = r.live('Cosa');
+    const freeStart = at(free);
+    r.step(10);
+    expect(at(held)).toEqual([400, 300]);
+    expect(at(free)).not.toEqual(freeStart);
+    r.step(10); // the quarter second is over
+    expect(at(held)).not.toEqual([400, 300]);
+  });
+
+  it('keeps a held body out of the physics after-step: no spin, no joint pull', () => {
+    const r = new Runner(project({
+      objects: [obj(1, 'Bola', 400, 300, { w: 20, h: 20, bhv: [{ id: 1, t: 'physics', on: true, p: { gravity: 0 } }] }), obj(2, 'Ancla', 400, 100, { w: 10, h: 10 })],
+      events: [ev([c('start')], [a('phSpin', { v: '90' }, 1), a('phJoint', { what: 2, kind: 0, len: '50' }, 1), a('hitstopObj', { sec: '0.25' }, 1)])],
+    }));
+    r.step(10);
+    const ball = r.live('Bola')[0];
+    expect([ball.x, ball.y, Number(ball.rot) || 0]).toEqual([400, 300, 0]);
+    r.step(10);
+    expect(ball.y).toBeCloseTo(150, 6); // the rod pulls it in once the hold is over
+  });
+});
+
+describe('global hit-stop and the movement behaviours', () => {
+  it('does not free an object put into a wall while the game is held', () => {
+    const r = new Runner(project({
+      objects: [
+        obj(1, 'Jugador', 400, 100, { w: 32, h: 32, bhv: [{ id: 1, t: 'platform', on: true, p: {} }] }),
+        obj(2, 'Muro', 400, 620, { w: 400, h: 200, bhv: [{ id: 1, t: 'solid', on: true, p: {} }] }),
+      ],
+      events: [
+        ev([c('start')], [a('hitstop', { sec: '0.25' })]),
+        ev([c('hsOn')], [a('setPos', { x: '400', y: '560' }, 1)]),
+      ],
+    }));
+    r.step(8);
+    expect(r.live('Jugador')[0].y).toBe(560);
+    r.step(12);
+    expect(r.live('Jugador')[0].y).toBeLessThanOrEqual(520 - 16); // pushed out on top once the game runs
+  });
+});

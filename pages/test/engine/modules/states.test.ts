@@ -95,3 +95,19 @@ describe('blocked abilities', () => {
     expect(m.g('libre')).toBe(0);
   });
 });
+
+describe('hit-stop', () => {
+  it.each([
+    ['its own', a('hitstopObj', { sec: '0.25' }, 1)],
+    ['the whole game\'s', a('hitstop', { sec: '0.25' })],
+  ])('does not advance the time in the state during %s hit-stop', (_n, freeze) => {
+    const r = game(machine(HERIDO), [
+      ev([c('start')], [freeze]),
+      ev([c('smIn', { state: 'Libre' }, 1)], [a('addVar', { var: 7, value: '1' })]),
+    ]);
+    r.step(40); // 0.5 s of Herido would be over without the hold
+    expect(r.g('libre')).toBe(0);
+    r.step(20);
+    expect(r.g('libre')).toBeGreaterThan(0);
+  });
+});

@@ -178,7 +178,13 @@ describe('a shared board', () => {
     const b = r2.join('Bea');
     await until(() => !!b.g.master);
     (r2.host as unknown as { peers: Set<unknown> }).peers.clear(); // a Host that went silent
-    r2.clock.advance(15_000);
+    // A phone that slept two minutes: its timers did not run, so waking is not the Host's silence.
+    const timers = (r2.clock as unknown as { timers: Map<number, { at: number }> }).timers;
+    r2.clock.t += 120_000;
+    for (const timer of timers.values()) timer.at += 120_000;
+    r2.clock.advance(3_000);
+    expect(b.ended).toEqual([]);
+    r2.clock.advance(12_000);
     expect(b.ended).toEqual(['El Host dejó de responder.']);
   });
 });

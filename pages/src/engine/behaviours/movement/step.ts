@@ -1,6 +1,6 @@
 // The behaviour pre-step, step and post-step of each unpaused tick. Parameters are read (bad
 // ones replaced and reported once) at every step, so events may change them at any time.
-import { warn, type Inst, type RunState } from '../../runtime';
+import { inOwnHitStop, warn, type Inst, type RunState } from '../../runtime';
 import { readParams, type BadParam } from '../params';
 import { proxy, unstick, type BoxIndex, type Proxy } from '../resolver';
 import { keyboard } from './input';
@@ -119,7 +119,12 @@ export function movementStep(rs: RunState, kinds: ReadonlyMap<string, MovementKi
   indexObstacles(sc, extra);
   const ctx: StepContext = { rs, S: sc.S, obstacles: sc.obstacles, ladders: sc.ladders, keys: keyboard(rs), bad: badParam(rs) };
   const stepped = new Map<MovementKind, Motion[]>();
+  // A global hit-stop holds everyone still; an instance in its own hit-stop is left out of its
+  // behaviours' step and of what the kinds do afterwards (forces, spin, joints, body collisions),
+  // so nothing moves it. The pre- and post-step still run: the conditions see it standing.
+  const frozen = rs.clock.frozen;
   for (const mo of sc.active) {
+    if (frozen || inOwnHitStop(mo.inst)) continue;
     const kind = kinds.get(mo.kind);
     if (!kind || !stepOne(ctx, kind, mo.inst, mo, dt)) continue;
     const l = stepped.get(kind);

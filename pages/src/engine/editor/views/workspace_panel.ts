@@ -95,6 +95,15 @@ function stopHosting(s: HostSession): void {
   stopStreamPlay(s);
   s.stop();
   resetDirectCard();
+  releaseHostEvents();
+}
+
+/** The host user's event reservations end with the session (a dialog left open included). */
+function releaseHostEvents(): void {
+  const doc = editor?.doc;
+  const me = doc ? currentMember(doc, savedMember(doc.pid)) : undefined;
+  if (!doc || !me || !Array.isArray(doc.claims)) return;
+  doc.claims = reserve(doc.claims, me, 'event', null, Date.now()).claims;
 }
 
 const iceButton = () => h('button', { type: 'button', id: 'ws-ice', on: { click: () => iceDialog() } }, 'Conexión entre equipos');
@@ -156,6 +165,7 @@ function sessionPage(s: HostSession): Node[] {
     const relay = h('input', { id: 'ws-relay', value: chooseRelayAddress(null, saved, () => storageRemove(RELAY_URL_KEY)), size: 34 });
     const error = h('p', { class: 'ws-error', id: 'ws-error' });
     const start = () => {
+      releaseHostEvents(); // left over from a session that ended with the page
       const result = s.start(relay.value);
       if (result === null || !/^wss?:\/\//.test(result)) {
         error.textContent = result ?? '';

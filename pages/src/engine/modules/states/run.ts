@@ -1,6 +1,6 @@
 // The machines of the running layout: parsed once per type, run-time state per instance
 // (created and entered on first use), the frame step and the blocks the movement obeys.
-import { instanceSubset, slot, slotOf, type Inst, type Json, type RunState } from '../../runtime';
+import { inOwnHitStop, instanceSubset, slot, slotOf, type Inst, type Json, type RunState } from '../../runtime';
 import { advance, allows, readMachine, startMachine, type Ability, type AnimPort, type Machine, type MachineRun } from './logic';
 
 interface States {
@@ -47,7 +47,9 @@ export function statesStep(rs: RunState, dt: number): void {
   for (const inst of instanceSubset(rs, 'states', (i) => machineOfType(rs, st, i) !== null)) {
     if (inst.dead || inst.gone || (off && off.has(inst.layer))) continue;
     const sm = machineOf(rs, inst);
-    if (sm) advance(sm.run, sm.mc, dt, rs.clock.tick, animPort(inst));
+    // No time passes in the state while the instance is in its own hit-stop (a global one already
+    // makes the step 0).
+    if (sm) advance(sm.run, sm.mc, inOwnHitStop(inst) ? 0 : dt, rs.clock.tick, animPort(inst));
   }
 }
 

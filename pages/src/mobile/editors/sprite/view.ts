@@ -136,7 +136,8 @@ function build(app: App, obj: DocObject, root: HTMLElement, decode: Parameters<t
     const r = stage.getBoundingClientRect();
     if (!r.width || !r.height) return;
     const dpr = window.devicePixelRatio || 1;
-    if (!view.zoom) view.zoom = Math.max(1, Math.floor(Math.min(r.width / model.w, r.height / model.h) * 0.85));
+    // A board is wider than a phone: it fits whole at first, even below one screen pixel per pixel.
+    if (!view.zoom) view.zoom = board ? Math.min(r.width / model.w, r.height / model.h) * 0.95 : Math.max(1, Math.floor(Math.min(r.width / model.w, r.height / model.h) * 0.85));
     canvas.width = Math.round(r.width * dpr);
     canvas.height = Math.round(r.height * dpr);
     const g = canvas.getContext('2d')!;

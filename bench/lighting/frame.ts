@@ -1,9 +1,11 @@
 // Browser side of the lighting benchmark: a 1920 × 1080 layout with 300 shadow casters and 50
-// lights casting shadows, drawn with the game's own scene drawing, timed with and without the
-// lighting module in the same page. Bundled by lighting.mjs and run in headless Chromium.
+// lights casting shadows, drawn with the game's own scene drawing into a 1280 × 720 canvas, timed
+// with and without the lighting module in the same page, the lights still and moving. Bundled by
+// lighting.mjs and run in headless Chromium; prints nothing itself, it returns the report.
 import { catalogue, MODULES } from '../../pages/src/engine/modules';
 import { drawRun } from '../../pages/src/engine/render';
 import { buildCatalogue, startHeadless, type Inst } from '../../pages/src/engine/runtime';
+import { alternate, median, msPer, ratio } from '../timing';
 
 type J = any; // eslint-disable-line @typescript-eslint/no-explicit-any
 
@@ -29,37 +31,47 @@ function level(): J {
 
 const withoutLighting = buildCatalogue(MODULES.filter((m) => m.id !== 'lighting'));
 
-// Milliseconds per frame over `frames` frames; with `move`, every light moves 1 px a frame, so
-// its shadows are computed afresh instead of reused.
+// Milliseconds per frame over `frames` frames. With `move`, every light drifts 1.5 px a frame in
+// a direction of its own, so it never comes back to a place it was drawn at: its shadows are cast
+// afresh every frame, as for a torch carried by a running character.
 function measure(lit: boolean, move: boolean, frames: number, canvas: HTMLCanvasElement): number {
   const game = startHeadless(level(), { catalogue, seed: 1 });
   const rs = game.rs;
   const cat = lit ? catalogue : withoutLighting;
   const lights = rs.instances.filter((i: Inst) => String(i.name).startsWith('Farol_'));
   const ctx = canvas.getContext('2d')!;
+  // Reading a pixel waits for the canvas to be drawn.
   const flush = () => ctx.getImageData(0, 0, 1, 1);
   drawRun(canvas, rs, cat);
   flush();
-  const t0 = performance.now();
-  for (let f = 0; f < frames; f++) {
-    if (move) for (const l of lights) l.x += f % 2 ? -1 : 1;
+  return msPer(() => {
+    if (move) lights.forEach((l: Inst, i: number) => {
+      l.x += 1.5 * Math.cos(2.39996 * i);
+      l.y += 1.5 * Math.sin(2.39996 * i);
+    });
     rs.clock.time += 1 / 60;
     drawRun(canvas, rs, cat);
     flush();
-  }
-  return (performance.now() - t0) / frames;
+  }, frames, { clock: () => performance.now() });
 }
 
-(window as J).lightingBench = (frames: number) => {
+const f = (v: number) => v.toFixed(2);
+
+// Runs of the four frames in turn; the report's lines with medians and ratios.
+(window as J).lightingBench = (runs: number, frames: number): string[] => {
   const canvas = document.createElement('canvas');
   canvas.width = 1280;
   canvas.height = 720;
   document.body.append(canvas);
-  return {
-    plain: measure(false, false, frames, canvas),
-    lit: measure(true, false, frames, canvas),
-    plainMoving: measure(false, true, frames, canvas),
-    litMoving: measure(true, true, frames, canvas),
-  };
+  const [plain, lit, plainMoving, litMoving] = alternate(runs,
+    () => measure(false, false, frames, canvas), () => measure(true, false, frames, canvas),
+    () => measure(false, true, frames, canvas), () => measure(true, true, frames, canvas)).map(median);
+  return [
+    `lighting frame, 50 lights + 300 shadow casters, 1280x720, median of ${runs} runs of ${frames} frames`,
+    `  without lighting:            ${f(plain)} ms/frame`,
+    `  with lighting, still lights: ${f(lit)} ms/frame   ratio ${ratio(lit, plain)}`,
+    `  without lighting, moving:    ${f(plainMoving)} ms/frame`,
+    `  with lighting, moving:       ${f(litMoving)} ms/frame   ratio ${ratio(litMoving, plainMoving)}`,
+    `  moving lights against still ones: ratio ${ratio(litMoving, lit)}`,
+  ];
 };
-
