@@ -12,7 +12,7 @@ packages=(
   chromium
   xvfb xauth xdotool dbus dbus-x11 imagemagick x11-utils openbox wmctrl trayer
   wrk nginx-light
-  libboost-dev libsqlite3-dev sqlite3 libhiredis-dev redis-server
+  libboost-dev libsqlite3-dev sqlite3 libhiredis-dev redis-server rapidjson-dev
   dpkg-dev librsvg2-bin desktop-file-utils appstream curl
 )
 missing=()

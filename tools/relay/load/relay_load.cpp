@@ -2,6 +2,7 @@
 // frames over many WebSockets from a few threads and prints one JSON line of figures.
 //
 //   voran-relay-load pairs --port N --pairs 1000 --seconds 10 [--size 1024] [--window 4] [--pid PID]
+//                          [--marks 1]   (prints "window start"/"window end" on standard error)
 //   voran-relay-load rooms --port N --members 20 --seconds 10 [--pid PID] CODE…
 #include <algorithm>
 #include <atomic>
@@ -213,8 +214,11 @@ int run_pairs(const Args& args, net::io_context& io, const tcp::endpoint& endpoi
   const std::int64_t start_count = received.load();
   { std::lock_guard lock(latencies.mutex); latencies.samples.clear(); }
   const auto start = std::chrono::steady_clock::now();
+  const bool marks = args.get("--marks", 0) != 0;  // for profiling the server over the window only
+  if (marks) std::cerr << "window start" << std::endl;
   std::this_thread::sleep_for(std::chrono::seconds(seconds));
   const std::int64_t frames = received.load() - start_count;
+  if (marks) std::cerr << "window end" << std::endl;
   const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const long rss_load = pid ? rss_kib(pid) : 0;
   running = false;
@@ -222,6 +226,7 @@ int run_pairs(const Args& args, net::io_context& io, const tcp::endpoint& endpoi
               {"p50_ms", latencies.percentile(0.50)},
               {"p99_ms", latencies.percentile(0.99)},
               {"connections", 2 * pairs},
+              {"frames", frames},
               {"kib_per_connection_idle", pid ? static_cast<double>(rss_ready - rss_before) / (2.0 * pairs) : 0.0},
               {"kib_per_connection_loaded", pid ? static_cast<double>(rss_load - rss_before) / (2.0 * pairs) : 0.0}};
   std::cout << out.dump() << std::endl;

@@ -1,19 +1,28 @@
 // One client connection, plain or TLS: the HTTP request, the WebSocket handshake, the read loop
 // with pacing, the write queue and the close. The same type serves every frame family; the
 // router hands its frames to the services.
+//
+// Each connection lives on one io_context that one thread runs, so its own handlers need no
+// strand. Frames for it may come from any thread: they go through a small locked outbox, in the
+// order they were sent, and the connection's thread drains it — at once when the sender already
+// runs on that thread, otherwise after one post for however many frames arrive meanwhile.
 #pragma once
 
 #include <atomic>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
-#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/basic_stream_socket.hpp>
+#include <boost/asio/basic_waitable_timer.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ssl/stream.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-#include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 
@@ -28,6 +37,13 @@ namespace net = boost::asio;
 namespace http = beast::http;
 namespace websocket = beast::websocket;
 using tcp = net::ip::tcp;
+
+// The concrete executor of a connection's io_context: no type-erased executor to copy per operation.
+using ConnectionExecutor = net::io_context::executor_type;
+using ConnectionSocket = net::basic_stream_socket<tcp, ConnectionExecutor>;
+using TlsConnectionStream = net::ssl::stream<ConnectionSocket>;
+using ConnectionTimer =
+    net::basic_waitable_timer<std::chrono::steady_clock, net::wait_traits<std::chrono::steady_clock>, ConnectionExecutor>;
 
 // What every connection shares: the router, the limits, a few plain HTTP answers, and the
 // registry the server uses to close everyone at shutdown.
@@ -46,54 +62,96 @@ class Connection : public Peer, public std::enable_shared_from_this<Connection<S
   template <class... Args>
   Connection(ConnectionContext& context, std::string address, Args&&... args)
       : ws_(std::forward<Args>(args)...),
-        pace_timer_(ws_.get_executor()),
-        first_frame_timer_(ws_.get_executor()),
+        executor_(beast::get_lowest_layer(ws_).get_executor()),
+        pace_timer_(executor_),
+        phase_timer_(executor_),
         context_(context),
         limiter_(context.limits.frames_per_second, context.limits.frame_burst, context.limits.bytes_per_second),
         serial_(context.next_serial++),
         address_(std::move(address)) {}
 
+  // Runs on the connection's own thread.
   void start() {
+    // The TLS handshake and the HTTP request share one deadline; the WebSocket handshake has its own.
+    phase_timer_.expires_after(std::chrono::seconds(10));
+    phase_timer_.async_wait([self = this->shared_from_this()](beast::error_code ec) {
+      if (ec || self->upgraded_) return;
+      beast::error_code ignored;
+      beast::get_lowest_layer(self->ws_).close(ignored);
+    });
     if constexpr (kTls) {
-      beast::get_lowest_layer(ws_).expires_after(std::chrono::seconds(10));
       ws_.next_layer().async_handshake(net::ssl::stream_base::server,
                                        [self = this->shared_from_this()](beast::error_code ec) {
-                                         if (!ec) self->read_request();
+                                         if (ec) return self->give_up();
+                                         self->read_request();
                                        });
     } else {
       read_request();
     }
   }
 
-  void send(Text text) override {
-    net::post(ws_.get_executor(), [self = this->shared_from_this(), text = std::move(text)]() mutable {
-      self->enqueue(std::move(text));
-    });
-  }
+  void send(Text text) override { post_out(Outgoing{std::move(text), 0}); }
 
-  void close(std::uint16_t code) override {
-    net::post(ws_.get_executor(), [self = this->shared_from_this(), code] {
-      if (self->close_requested_ || !self->open_) return;
-      self->close_requested_ = true;
-      self->close_code_ = code;
-      if (!self->writing_) self->start_close();
-    });
-  }
+  void close(std::uint16_t code) override { post_out(Outgoing{nullptr, code}); }
 
   std::uint64_t serial() const override { return serial_; }
   const std::string& address() const override { return address_; }
 
  private:
-  static constexpr bool kTls = !std::is_same_v<Stream, beast::tcp_stream>;
+  static constexpr bool kTls = !std::is_same_v<Stream, ConnectionSocket>;
+
+  // A frame to write, or (text null) a close with that code once what was sent before is out.
+  struct Outgoing {
+    Text text;
+    std::uint16_t close_code;
+  };
+
+  void post_out(Outgoing out) {
+    {
+      std::lock_guard lock(outbox_mutex_);
+      outbox_.push_back(std::move(out));
+      if (drain_scheduled_) return;
+      drain_scheduled_ = true;
+    }
+    if (executor_.running_in_this_thread()) return drain();
+    net::post(executor_, [self = this->shared_from_this()] { self->drain(); });
+  }
+
+  void drain() {
+    {
+      std::lock_guard lock(outbox_mutex_);
+      drain_scheduled_ = false;
+      draining_.swap(outbox_);
+    }
+    for (auto& out : draining_) {
+      if (out.text) enqueue(std::move(out.text));
+      else request_close(out.close_code);
+    }
+    draining_.clear();
+  }
+
+  // A client that failed before the WebSocket opened: drop its socket now, not at the deadline.
+  void give_up() {
+    phase_timer_.cancel();
+    beast::error_code ignored;
+    beast::get_lowest_layer(ws_).close(ignored);
+  }
+
+  void request_close(std::uint16_t code) {
+    if (close_requested_ || !open_) return;
+    close_requested_ = true;
+    close_code_ = code;
+    if (!writing_) start_close();
+  }
 
   void read_request() {
-    beast::get_lowest_layer(ws_).expires_after(std::chrono::seconds(10));
     parser_.emplace();
     parser_->header_limit(16 * 1024);
     parser_->body_limit(0);
     http::async_read(ws_.next_layer(), buffer_, *parser_,
                      [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
-                       if (!ec) self->on_request();
+                       if (ec) return self->give_up();
+                       self->on_request();
                      });
   }
 
@@ -124,25 +182,30 @@ class Connection : public Peer, public std::enable_shared_from_this<Connection<S
     response->prepare_payload();
     http::async_write(ws_.next_layer(), *response,
                       [self = this->shared_from_this(), response](beast::error_code, std::size_t) {
+                        self->phase_timer_.cancel();
                         beast::error_code ignored;
-                        beast::get_lowest_layer(self->ws_).socket().shutdown(tcp::socket::shutdown_send, ignored);
+                        beast::get_lowest_layer(self->ws_).shutdown(tcp::socket::shutdown_send, ignored);
                       });
   }
 
   std::optional<std::string> read_version_file() const;
 
   void accept(http::request<http::empty_body> request) {
-    beast::get_lowest_layer(ws_).expires_never();
+    upgraded_ = true;
     websocket::stream_base::timeout timeouts{};
     timeouts.handshake_timeout = std::chrono::seconds(10);
     timeouts.idle_timeout = std::chrono::seconds(context_.limits.idle_timeout_seconds);
     timeouts.keep_alive_pings = true;
     ws_.set_option(timeouts);
     ws_.read_message_max(context_.limits.max_frame_bytes);
+    // Whole messages in one write: no splitting into 4 KiB frames (and one system call for each).
+    ws_.auto_fragment(false);
+    ws_.text(true);
     ws_.set_option(websocket::stream_base::decorator(
         [](websocket::response_type& response) { response.set(http::field::server, "voran-relay"); }));
     ws_.async_accept(request, [self = this->shared_from_this()](beast::error_code ec) {
-      if (!ec) self->on_open();
+      if (ec) return self->give_up();
+      self->on_open();
     });
   }
 
@@ -150,9 +213,9 @@ class Connection : public Peer, public std::enable_shared_from_this<Connection<S
     open_ = true;
     buffer_.consume(buffer_.size());
     context_.opened(this->shared_from_this());
-    first_frame_timer_.expires_after(std::chrono::seconds(context_.limits.first_frame_timeout_seconds));
-    first_frame_timer_.async_wait([self = this->shared_from_this()](beast::error_code ec) {
-      if (!ec && !self->service_) self->close(1008);
+    phase_timer_.expires_after(std::chrono::seconds(context_.limits.first_frame_timeout_seconds));
+    phase_timer_.async_wait([self = this->shared_from_this()](beast::error_code ec) {
+      if (!ec && !self->service_) self->request_close(1008);
     });
     read_frame();
   }
@@ -198,7 +261,6 @@ class Connection : public Peer, public std::enable_shared_from_this<Connection<S
 
   void write_next() {
     writing_ = true;
-    ws_.text(true);
     ws_.async_write(net::buffer(*queue_.front()),
                     [self = this->shared_from_this()](beast::error_code ec, std::size_t) { self->on_written(ec); });
   }
@@ -226,15 +288,16 @@ class Connection : public Peer, public std::enable_shared_from_this<Connection<S
     if (!open_ || finished_) return;
     finished_ = true;
     pace_timer_.cancel();
-    first_frame_timer_.cancel();
+    phase_timer_.cancel();
     auto self = this->shared_from_this();
     context_.router->on_close(self, service_);
     context_.closed(serial_);
   }
 
   websocket::stream<Stream> ws_;
-  net::steady_timer pace_timer_;
-  net::steady_timer first_frame_timer_;
+  ConnectionExecutor executor_;
+  ConnectionTimer pace_timer_;
+  ConnectionTimer phase_timer_;  // TLS and HTTP deadline, then the first frame's
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::empty_body>> parser_;
   ConnectionContext& context_;
@@ -242,8 +305,13 @@ class Connection : public Peer, public std::enable_shared_from_this<Connection<S
   const std::uint64_t serial_;
   const std::string address_;
   FrameService* service_ = nullptr;
+  std::mutex outbox_mutex_;
+  std::vector<Outgoing> outbox_;
+  bool drain_scheduled_ = false;
+  std::vector<Outgoing> draining_;  // touched by the connection's thread only
   std::deque<Text> queue_;
   std::size_t queued_bytes_ = 0;
+  bool upgraded_ = false;
   bool open_ = false;
   bool writing_ = false;
   bool close_requested_ = false;

@@ -25,8 +25,9 @@ std::optional<std::string> read_small_file(const std::string& path, std::size_t 
   return data;
 }
 
-RelayServer::RelayServer(const Options& options, net::io_context& io, const FrameRouter& router)
-    : options_(options), io_(io), acceptor_(io) {
+RelayServer::RelayServer(const Options& options, const std::vector<net::io_context*>& workers,
+                         const FrameRouter& router)
+    : options_(options), workers_(workers), acceptor_(*workers.front()) {
   context_.router = &router;
   context_.limits = options.limits;
   context_.data_dir = options.data_dir;
@@ -71,14 +72,16 @@ std::expected<std::uint16_t, std::string> RelayServer::listen() {
 }
 
 void RelayServer::accept_next() {
-  acceptor_.async_accept(net::make_strand(io_), [this](beast::error_code ec, tcp::socket socket) {
+  net::io_context& worker = *workers_[next_worker_];
+  next_worker_ = (next_worker_ + 1) % workers_.size();
+  acceptor_.async_accept(worker.get_executor(), [this](beast::error_code ec, ConnectionSocket socket) {
     if (ec == net::error::operation_aborted) return;
     if (!ec) on_accepted(std::move(socket));
     accept_next();
   });
 }
 
-void RelayServer::on_accepted(tcp::socket socket) {
+void RelayServer::on_accepted(ConnectionSocket socket) {
   {
     std::lock_guard lock(mutex_);
     if (stopping_ || open_.size() >= options_.limits.max_connections) return;  // socket closes here
@@ -87,12 +90,14 @@ void RelayServer::on_accepted(tcp::socket socket) {
   socket.set_option(tcp::no_delay(true), ec);
   auto remote = socket.remote_endpoint(ec);
   std::string address = ec ? std::string("?") : remote.address().to_string();
+  const auto executor = socket.get_executor();
   if (tls_) {
-    std::make_shared<Connection<beast::ssl_stream<beast::tcp_stream>>>(context_, std::move(address),
-                                                                      std::move(socket), *tls_)
-        ->start();
+    auto connection =
+        std::make_shared<Connection<TlsConnectionStream>>(context_, std::move(address), std::move(socket), *tls_);
+    net::post(executor, [connection] { connection->start(); });
   } else {
-    std::make_shared<Connection<beast::tcp_stream>>(context_, std::move(address), std::move(socket))->start();
+    auto connection = std::make_shared<Connection<ConnectionSocket>>(context_, std::move(address), std::move(socket));
+    net::post(executor, [connection] { connection->start(); });
   }
 }
 
@@ -113,7 +118,7 @@ void RelayServer::shut_down(std::function<void()> done) {
   acceptor_.close(ignored);
   for (auto& peer : peers) peer->close(1001);
   // Wait for the close handshakes, but not for ever: a peer that does not answer is cut off.
-  auto timer = std::make_shared<net::steady_timer>(io_);
+  auto timer = std::make_shared<net::steady_timer>(*workers_.front());
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
   auto poll = std::make_shared<std::function<void()>>();
   *poll = [this, timer, deadline, done, poll] {
@@ -131,7 +136,16 @@ void RelayServer::shut_down(std::function<void()> done) {
 }
 
 int run_relay(const Options& options) {
-  net::io_context io;
+  const int thread_count =
+      options.threads > 0 ? options.threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  // One io_context per thread, each run by that thread alone (hence the hint: no locking inside).
+  std::vector<std::unique_ptr<net::io_context>> contexts;
+  std::vector<net::io_context*> workers;
+  for (int i = 0; i < thread_count; ++i) {
+    contexts.push_back(std::make_unique<net::io_context>(1));
+    workers.push_back(contexts.back().get());
+  }
+  net::io_context& io = *workers.front();
   std::unique_ptr<ClusterBus> bus;
   if (!options.redis_url.empty()) {
     auto connected = ClusterBus::connect(options.redis_url);
@@ -150,7 +164,7 @@ int run_relay(const Options& options) {
   FrameRouter router;
   router.add(pairing);
   router.add(*rooms);
-  RelayServer server(options, io, router);
+  RelayServer server(options, workers, router);
   auto port = server.listen();
   if (!port) {
     std::cerr << "voran-relay: " << port.error() << "\n";
@@ -160,20 +174,21 @@ int run_relay(const Options& options) {
   (*rooms)->start();
   if (bus) bus->start(*pairing, **rooms);
 
+  // The other threads wait for work until the shutdown stops their io_context.
+  std::vector<net::executor_work_guard<net::io_context::executor_type>> keep_running;
+  for (auto* worker : workers) keep_running.push_back(net::make_work_guard(*worker));
   net::signal_set signals(io, SIGTERM, SIGINT);
   signals.async_wait([&](beast::error_code, int) {
     (*rooms)->stop();
     server.shut_down([&] {
       if (bus) bus->stop();
-      io.stop();
+      for (auto* worker : workers) worker->stop();
     });
   });
   std::cout << "ready" << std::endl;
 
-  const int thread_count =
-      options.threads > 0 ? options.threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   std::vector<std::thread> threads;
-  for (int i = 1; i < thread_count; ++i) threads.emplace_back([&io] { io.run(); });
+  for (std::size_t i = 1; i < workers.size(); ++i) threads.emplace_back([worker = workers[i]] { worker->run(); });
   io.run();
   for (auto& thread : threads) thread.join();
   return 0;

@@ -1,5 +1,6 @@
-// The listening server: io_context with its threads, the acceptor (plain or TLS), the registry of
-// open connections, and the clean stop on SIGTERM/SIGINT.
+// The listening server: one io_context per thread, the acceptor (plain or TLS) handing new
+// connections to them in turn, the registry of open connections, and the clean stop on
+// SIGTERM/SIGINT.
 #pragma once
 
 #include <expected>
@@ -23,7 +24,8 @@ namespace voran::relay {
 
 class RelayServer {
  public:
-  RelayServer(const Options& options, boost::asio::io_context& io, const FrameRouter& router);
+  // `workers` run the connections; the acceptor and the shutdown run on the first.
+  RelayServer(const Options& options, const std::vector<net::io_context*>& workers, const FrameRouter& router);
 
   // Binds and listens; the error is one sentence for the operator.
   std::expected<std::uint16_t, std::string> listen();
@@ -35,10 +37,11 @@ class RelayServer {
 
  private:
   void accept_next();
-  void on_accepted(tcp::socket socket);
+  void on_accepted(ConnectionSocket socket);
 
   const Options& options_;
-  net::io_context& io_;
+  std::vector<net::io_context*> workers_;
+  std::size_t next_worker_ = 0;
   tcp::acceptor acceptor_;
   std::unique_ptr<net::ssl::context> tls_;
   ConnectionContext context_;

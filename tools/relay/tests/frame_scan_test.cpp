@@ -32,6 +32,12 @@ TEST(FrameScan, FindsTypeRecipientAndTheExactPayloadText) {
       // Members of nested objects are not the frame's own.
       {R"({"x":{"t":"d","to":"g","d":1}})", nullptr, nullptr, nullptr},
       {R"({})", nullptr, nullptr, nullptr},
+      {"{\"t\":\"d\",\"d\":12 ,\n \"z\":0}", "d", nullptr, "12"},
+      {R"({"t":"d","d":"x\"}" ,"to":"g2"})", "d", "g2", R"("x\"}")"},
+      // Raw non-ASCII text takes the strict UTF-8 path: the same answers.
+      {R"({"t":"d","d":"é","x":"ñ"})", "d", nullptr, R"("é")"},
+      {R"({"nombre":"José","d":[1,"ü"] ,"t":"d","to":"g€"})", "d", "g€", R"([1,"ü"])"},
+      {R"({"t":"d","d":-7 ,"ß":1})", "d", nullptr, "-7"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.frame);
@@ -41,6 +47,11 @@ TEST(FrameScan, FindsTypeRecipientAndTheExactPayloadText) {
     EXPECT_EQ(scan.to, c.to ? std::optional<std::string>(c.to) : std::nullopt);
     EXPECT_EQ(scan.d, c.d ? std::optional<std::string_view>(c.d) : std::nullopt);
   }
+  // A name spelled with escapes may be left to the full parse, but never mislocated.
+  for (const char* frame : {R"({"t":"d","\u0064":[1]})", R"({"t":"d","\u0064":[1],"é":0})"}) {
+    const FrameScan scan = scan_frame(frame);
+    if (scan.valid) EXPECT_EQ(scan.d, std::optional<std::string_view>("[1]")) << frame;
+  }
 }
 
 TEST(FrameScan, AcceptsExactlyTheObjectsAFullParseAccepts) {
@@ -48,7 +59,19 @@ TEST(FrameScan, AcceptsExactlyTheObjectsAFullParseAccepts) {
       "", "   ", "{nope", "[1,2]", "\"d\"", "12", "null", R"({"t":"d","d":[1,,2]})", R"({"t":"d","d":{"a":1})",
       R"({"t":"d","d":1} {})", R"({"t":"d","d":1}})", R"({"t":"d","d":01})", R"({"t":"d","d":tru})",
       "{\"t\":\"d\",\"d\":\"\xff\"}", R"({"t":"d","d":"\ud800"})", "{\"t\":\"d\",\"d\":\"a\nb\"}",
-      R"({"t":"d","d":1,})", R"({"t":"d" "d":1})", R"({"t":"d","d":1 /* note */})", 
+      R"({"t":"d","d":1,})", R"({"t":"d" "d":1})", R"({"t":"d","d":1 /* note */})",
+      // Lone or reversed surrogates, escaped or raw; overlong and out-of-range UTF-8.
+      R"({"t":"d","d":"\udc00"})", R"({"t":"d","d":"\udc00\ud800"})", R"({"t":"d","\udfff":1})",
+      R"({"t":"d","d":"\ud83d\ude00"})", "{\"t\":\"d\",\"d\":\"\xed\xa0\x80\"}",
+      "{\"t\":\"d\",\"d\":\"\xc0\xaf\"}", "{\"t\":\"d\",\"d\":\"\xf4\x90\x80\x80\"}",
+      "{\"t\":\"d\",\"d\":\"\xf0\x9f\x98\x80\"}",
+      // Numbers beyond a double, and spellings JSON does not have.
+      R"({"t":"d","d":1e400})", R"({"t":"d","d":-0.0e-0})", R"({"t":"d","d":1.})", R"({"t":"d","d":.5})",
+      R"({"t":"d","d":+1})", R"({"t":"d","d":NaN})", R"({"t":"d","d":0x10})",
+      // A byte-order mark, and nesting far deeper than any real frame.
+      "\xef\xbb\xbf{\"t\":\"d\",\"d\":1}", R"({"t":"d","d":)" + std::string(100000, '[') + std::string(100000, ']') + "}",
+      R"({"t":"d","d":)" + std::string(100000, '[') + "}",
+
       // A full parse takes a NUL as the end of the text; so must the scan.
       std::string("{\"t\":\"d\",\"d\":1}\0", 16), std::string("{\"t\":\"d\",\"d\":\0}", 15)};
   for (const auto& frame : frames) {

@@ -230,6 +230,29 @@ describe('Stream Play', () => {
     expect(peers.made.every((p) => p.closed)).toBe(true);
   });
 
+  it('reaches relay guests too: invited when it starts, not when validated later', async () => {
+    const s = setup();
+    await hosting(s);
+    const ana = guest(s, 'Ana');
+    expect(ana.session.join(s.host.key, 'Ana', URL)).toBe(URL);
+    await until(() => s.host.pending.length === 1);
+    await s.host.validate(s.host.pending[0].id, 'designer');
+    await until(() => ana.session.phase === 'open');
+    const peers = viewerPeers();
+    s.host.stream.start(peers.factory);
+    await until(() => ana.stream.asking, 'invited through the relay');
+    ana.stream.join();
+    await until(() => peers.made[0]?.accepted === 'answer to stream offer 1', 'answer through the relay');
+
+    const bea = guest(s, 'Bea');
+    bea.session.join(s.host.key, 'Bea', URL);
+    await until(() => s.host.pending.length === 1);
+    await s.host.validate(s.host.pending[0].id, 'designer');
+    await until(() => bea.session.phase === 'open');
+    await settle(s);
+    expect(bea.stream.invited).toBe(false);
+  });
+
   it('answers a join after it stopped with its end, and ignores what a pending guest sends', async () => {
     const s = setup();
     await hosting(s);

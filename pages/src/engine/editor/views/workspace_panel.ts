@@ -184,7 +184,7 @@ function sessionPage(s: HostSession): Node[] {
   const pending = s.pending.map((g) => {
     const role = h('select', { 'aria-label': `Rol de ${g.name}` }, ...roleOptions(g.dev === 'mobile'));
     return h('li', { class: 'ws-guest', 'data-name': g.name },
-      h('b', {}, g.name), ` ${g.dev === 'mobile' ? '📱' : '💻'} `, role,
+      h('b', {}, g.name), ` ${g.dev === 'mobile' ? '📱' : '💻'}${g.link.kind === 'direct' ? ' 🔗 directo' : ''} `, role,
       h('button', { type: 'button', class: 'primary', on: { click: async () => {
         const why = await s.validate(g.id, role.value);
         if (why) toast(why);
