@@ -60,7 +60,7 @@ class TrackedBody {
 };
 
 // The busy port's description from the operating system, e.g. "Address already in use".
-std::string bind_error_text(int error) { return error != 0 ? std::strerror(error) : "bind failed"; }
+std::string bind_error_text(int error) { return os::sockets::error_text(error); }
 
 }  // namespace
 
@@ -184,10 +184,10 @@ void ProductServer::run() {
   http.set_socket_options([](socket_t sock) { os::sockets::claim_port(sock); });
   http.set_keep_alive_max_count(100);
 
-  errno = 0;
+  os::sockets::clear_last_error();
   int port = config_.port == 0 ? http.bind_to_any_port(std::string(kLoopbackAddress))
                                : (http.bind_to_port(std::string(kLoopbackAddress), config_.port) ? config_.port : -1);
-  const int bind_errno = errno;
+  const int bind_errno = os::sockets::last_error();
   if (port <= 0) {
     if (config_.errors)
       config_.errors->record(std::string(config_.product->id),

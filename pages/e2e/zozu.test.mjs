@@ -1,6 +1,7 @@
 // ZozuRivoz in Chromium: two pages share a board by exchanging "VWC1." codes over a direct
 // connection on loopback, draw on it with the sprite editor's tools (undo included) and end with
-// the same pixels; after a reload the Host's room comes back and the board is in "Mis pizarras".
+// the same pixels; after a reload the Host's room comes back and the board is in "Mis pizarras",
+// while the guest, cut off, keeps a copy.
 // One browser for the file.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -140,6 +141,12 @@ test('two pages share a ZozuRivoz board by exchanging codes, draw with the sprit
     for (let i = 0; i < img.data.length; i++) x = Math.imul(x ^ img.data[i], 16777619);
     return x >>> 0 === h;
   }, master);
+  // The reload cut the guest off: its board ended, and it keeps a copy of how it looked.
+  const ended = guest.page.getByRole('dialog', { name: 'Se terminó la pizarra' });
+  await ended.getByText('Se perdió la conexión con el Host. Puedes guardar una copia de cómo quedó.').waitFor({ timeout: 20_000 });
+  await ended.getByRole('button', { name: 'Guardar copia en mis pizarras' }).click();
+  await guest.page.locator('#zz-boards .vm-proj', { hasText: 'Lluvia de ideas (copia)' }).waitFor();
+
   await host.page.getByRole('button', { name: 'Cerrar sala' }).click();
   await host.page.getByRole('dialog', { name: '¿Cerrar la sala?' }).getByRole('button', { name: 'Cerrar sala' }).click();
   await host.page.getByRole('button', { name: 'Volver' }).click();

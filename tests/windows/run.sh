@@ -126,6 +126,21 @@ else
   fail "refused saves changed the folder: $(ls "$data/VORAN/Proyectos")"
 fi
 
+# A second test host cannot take the Engine's port (it is claimed exclusively): the first one
+# keeps answering with its own token.
+"$wine" "$build/tools/testhost/voran-testhost.exe" --data "$(windows_path "$work/data2")" \
+  --engine-port "$engine_port" --mobile-port "$(free_port)" >"$work/second.out" 2>&1 &
+for _ in $(seq 1 120); do
+  grep -q '^ready' "$work/second.out" 2>/dev/null && break
+  sleep 0.5
+done
+again="$(curl -s -H "Host: 127.0.0.1:$engine_port" "http://127.0.0.1:$engine_port/__vl/hello" || true)"
+if grep -q '^ready' "$work/second.out" && [ "$again" = "$hello" ]; then
+  pass "a second host leaves the Engine's port to the first"
+else
+  fail "second host on a busy port: '$again' ($(cat "$work/second.out"))"
+fi
+
 if [ "$failures" -gt 0 ]; then
   echo "Windows tests: $failures failed"
   exit 1

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace voran::os::sockets {
 namespace {
@@ -66,6 +67,12 @@ bool peer_address(socket_t sock, std::string& ip, int& port) {
 }
 
 void listen(socket_t listening, int backlog) { ::listen(listening, backlog); }
+
+int last_error() { return errno; }
+
+void clear_last_error() { errno = 0; }
+
+std::string error_text(int error) { return error != 0 ? std::strerror(error) : "bind failed"; }
 
 void shutdown_and_close(socket_t sock) {
   ::shutdown(sock, SHUT_RDWR);

@@ -25,6 +25,12 @@ bool peer_address(socket_t sock, std::string& ip, int& port);
 
 void listen(socket_t listening, int backlog);
 
+// The error of the last socket call on this thread (errno; WSAGetLastError on Windows), cleared
+// by clear_last_error, and its description ("Address already in use" on both systems).
+int last_error();
+void clear_last_error();
+std::string error_text(int error);
+
 // No more sends or receives, then the socket is closed.
 void shutdown_and_close(socket_t sock);
 

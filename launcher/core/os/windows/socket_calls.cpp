@@ -53,6 +53,21 @@ bool peer_address(socket_t sock, std::string& ip, int& port) {
 
 void listen(socket_t listening, int backlog) { ::listen(listening, backlog); }
 
+int last_error() { return ::WSAGetLastError(); }
+
+void clear_last_error() { ::WSASetLastError(0); }
+
+// The texts of the POSIX build for the failures a bind meets, so messages read the same.
+std::string error_text(int error) {
+  switch (error) {
+    case 0: return "bind failed";
+    case WSAEADDRINUSE: return "Address already in use";
+    case WSAEACCES: return "Permission denied";
+    case WSAEADDRNOTAVAIL: return "Cannot assign requested address";
+    default: return "socket error " + std::to_string(error);
+  }
+}
+
 void shutdown_and_close(socket_t sock) {
   ::shutdown(sock, SD_BOTH);
   ::closesocket(sock);

@@ -154,6 +154,8 @@ function joinPanel(app: App, stage: HTMLElement, name: string, key: string): voi
       stage.replaceChildren();
     }, 'btn ghost')),
     status));
+  // On a phone the steps open below the cards: bring them into view.
+  stage.scrollIntoView?.({ block: 'start' });
 }
 
 function joinCard(app: App, stage: HTMLElement, arg: ZozuArg): HTMLElement {

@@ -2,7 +2,7 @@
 // pass darkens, shadow geometry, and the actions and conditions, headless through the catalogue.
 import { describe, expect, it } from 'vitest';
 import {
-  activeLights, baseColour, blocked, cullLights, firstBrightLayer, lightFactor, lightingFrame, nearOccluders, normaliseLighting,
+  activeLights, baseColour, blocked, cullLights, firstBrightLayer, gatherBlockers, lightFactor, lightingFrame, nearOccluders, normaliseLighting,
   occluderBox, outlineEdges, planLighting, readSettings, shadowShape, visibilityPolygon, darknessOf, darknessAt, settingsOf,
   type ActiveLight, type Occluder,
 } from '../../../src/engine/modules/lighting';
@@ -27,6 +27,13 @@ function inside(poly: number[], x: number, y: number): boolean {
 }
 
 const box = (x: number, y: number, w: number, h: number, rot = 0, soft = 0, sp = 0): Occluder => occluderBox(x, y, w, h, rot, 0, soft, sp)!;
+
+// Shoelace area of a flat x, y list.
+function area(poly: number[]): number {
+  let s = 0;
+  for (let i = 0, j = poly.length - 2; i < poly.length; j = i, i += 2) s += poly[j] * poly[i + 1] - poly[i] * poly[j + 1];
+  return s / 2;
+}
 
 describe('shadow geometry', () => {
   it('removes the edge two touching boxes share, so they cast one outline', () => {
@@ -68,6 +75,16 @@ describe('shadow geometry', () => {
     expect([o.minX, o.maxX, o.minY, o.maxY].map((v) => Math.round(v))).toEqual([-10, 10, -15, 15]);
     expect(occluderBox(0, 0, 10, 10, 0, -20)).toBeNull();
     expect(occluderBox(NaN, 0, 10, 10, 0, 0)).toBeNull();
+  });
+
+  it('casts the shadow of one box exactly: the square less the wedge behind its front face', () => {
+    // Box x 40..60, y −10..10 seen from the origin: only its front face (x = 40) blocks, and the
+    // wedge behind it widens to ±25 at the square's side (x = 100).
+    const poly = visibilityPolygon(0, 0, 100, outlineEdges([box(50, 0, 20, 20)]));
+    expect(Math.abs(area(poly))).toBeCloseTo(200 * 200 - ((20 + 50) / 2) * 60, -1); // the rays beside each corner shave a little
+    expect(inside(poly, 45, 0)).toBe(false);
+    expect(inside(poly, 90, 20)).toBe(false);
+    expect(inside(poly, 90, 30)).toBe(true);
   });
 
   it('gives hard casters one polygon and soft ones eight sample sets, shifted by their softness', () => {
@@ -182,6 +199,37 @@ describe('the lighting plan', () => {
     // With shadows off for the layout, no shape.
     const off = new Runner(withLight(project({ objects }), { on: 1, sh: 0 }));
     expect(lightingFrame(off.rs, planLighting(off.rs)!, new Map([[10, { x: 960, y: 540, hw: 960, hh: 540 }]])).lights[0].shape).toBeNull();
+  });
+
+  it('frames each light with the shape its own occluders give, frame after frame, as lights and casters move', () => {
+    const sc = (p: J): J => ({ id: 501, t: 'shadowc', on: true, p });
+    const objects = [
+      obj(1, 'Farol', 500, 500, { bhv: [light({ shadow: 1, radius: 260 })] }),
+      obj(2, 'Foco', 700, 520, { bhv: [light({ shadow: 2, radius: 200, cone: 90 })] }),
+      obj(3, 'Vela', 300, 300, { bhv: [light({ shadow: 1, radius: 150 })] }),
+      obj(10, 'A', 600, 450, { w: 40, h: 40, bhv: [sc({})] }),
+      obj(11, 'B', 640, 450, { w: 40, h: 40, bhv: [sc({})] }), // edge to edge with A
+      obj(12, 'C', 560, 620, { w: 30, h: 60, rot: 30, bhv: [sc({ soft: 1, sp: 50 })] }),
+      obj(13, 'D', 380, 360, { w: 50, h: 20, bhv: [sc({ soft: 2, sp: 40, pad: 3 })] }),
+      obj(14, 'Muro', 800, 600, { w: 60, h: 60, bhv: [{ id: 9, t: 'solid', on: true, p: {} }] }),
+    ];
+    const r = new Runner(withLight(project({ objects }), { on: 1 }));
+    const cams = new Map([[10, { x: 960, y: 540, hw: 960, hh: 540 }]]);
+    const one = (name: string) => r.live(name)[0];
+    for (let f = 0; f < 6; f++) {
+      const frame = lightingFrame(r.rs, planLighting(r.rs)!, cams);
+      const all = gatherBlockers(r.rs);
+      expect(frame.lights).toHaveLength(3);
+      for (const l of frame.lights) {
+        const from = l.shadow >= 2 ? [...all.casters, ...all.solids] : all.casters;
+        const near = nearOccluders(from, l.x, l.y, l.reach);
+        expect(l.shape).toEqual(shadowShape(Math.round(l.x), Math.round(l.y), Math.round(l.reach), near));
+      }
+      one('Farol').x += 7.4;
+      one('Foco').y -= 5;
+      if (f % 2) one('B').x += 3;
+      if (f === 3) one('C').rot = 45;
+    }
   });
 
   it('reuses a shadow shape while the light and its occluders stay put, even as it flickers', () => {

@@ -81,10 +81,11 @@ function shapeFor(rs: RunState, l: ActiveLight, near: Occluder[]): ShadowShape {
 export function withShadows(rs: RunState, lights: ActiveLight[], shadowsOn: boolean, tileRects?: TileRects): LitLight[] {
   const casting = shadowsOn && lights.some((l) => l.shadow > 0);
   const blockers = casting ? gatherBlockers(rs, tileRects) : null;
+  // Gathered once per frame for every light.
+  const withSolids = blockers && blockers.solids.length ? [...blockers.casters, ...blockers.solids] : blockers?.casters;
   return lights.map((l) => {
     if (!blockers || l.shadow <= 0) return { ...l, shape: null };
-    const all = l.shadow >= 2 ? [...blockers.casters, ...blockers.solids] : blockers.casters;
-    const near = nearOccluders(all, l.x, l.y, l.reach);
+    const near = nearOccluders(l.shadow >= 2 ? withSolids! : blockers.casters, l.x, l.y, l.reach);
     return { ...l, shape: near.length ? shapeFor(rs, l, near) : null };
   });
 }

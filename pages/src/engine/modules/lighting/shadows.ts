@@ -45,22 +45,43 @@ export function nearOccluders(all: readonly Occluder[], x: number, y: number, r:
 
 const half = (v: number): number => Math.round(v * 2) / 2;
 
+// An occluder's four edges with the keys that find a shared edge. Occluders are made afresh each
+// frame and never changed, so these are worked out once per occluder and frame, not once per
+// light that it is near.
+interface Edges {
+  segs: Segment[];
+  keys: string[];
+  sig: string; // its part of the occluder signature
+}
+const EDGES = new WeakMap<Occluder, Edges>();
+
+function edgesOf(o: Occluder): Edges {
+  let e = EDGES.get(o);
+  if (e) return e;
+  const segs: Segment[] = [], keys: string[] = [];
+  for (let i = 0; i < 8; i += 2) {
+    const j = (i + 2) % 8;
+    const s: Segment = [o.pts[i], o.pts[i + 1], o.pts[j], o.pts[j + 1]];
+    const a = `${half(s[0])},${half(s[1])}`, b = `${half(s[2])},${half(s[3])}`;
+    segs.push(s);
+    keys.push(a < b ? a + ';' + b : b + ';' + a);
+  }
+  const sig = `${half(o.pts[0])},${half(o.pts[1])},${half(o.pts[4])},${half(o.pts[5])},${o.soft},${o.sp};`;
+  EDGES.set(o, (e = { segs, keys, sig }));
+  return e;
+}
+
 // Every box edge, less the edges two boxes share (same end points rounded to 0.5 px, in either
 // direction): boxes placed edge to edge cast one outline.
 export function outlineEdges(boxes: readonly Occluder[]): Segment[] {
   const count = new Map<string, number>();
-  const edges: { s: Segment; key: string }[] = [];
+  for (const o of boxes) for (const key of edgesOf(o).keys) count.set(key, (count.get(key) ?? 0) + 1);
+  const out: Segment[] = [];
   for (const o of boxes) {
-    for (let i = 0; i < 8; i += 2) {
-      const j = (i + 2) % 8;
-      const s: Segment = [o.pts[i], o.pts[i + 1], o.pts[j], o.pts[j + 1]];
-      const a = `${half(s[0])},${half(s[1])}`, b = `${half(s[2])},${half(s[3])}`;
-      const key = a < b ? a + ';' + b : b + ';' + a;
-      count.set(key, (count.get(key) ?? 0) + 1);
-      edges.push({ s, key });
-    }
+    const e = edgesOf(o);
+    for (let i = 0; i < 4; i++) if (count.get(e.keys[i]) === 1) out.push(e.segs[i]);
   }
-  return edges.filter((e) => count.get(e.key) === 1).map((e) => e.s);
+  return out;
 }
 
 // The edges that face a point: box corners run the same way round, so an edge faces the point
@@ -72,13 +93,24 @@ export function facing(edges: readonly Segment[], x: number, y: number): Segment
 
 // The part of the square (x ± r, y ± r) visible from (x, y) past the edges: rays towards every
 // segment end and 0.0001 rad either side, each stopped at its nearest segment, in angle order.
+// Scratch buffers of the casting, grown as needed and reused by every light of every frame.
+let scratch = { sx: new Float64Array(64), sy: new Float64Array(64), ex: new Float64Array(64), ey: new Float64Array(64), angles: new Float64Array(384) };
+
+function buffers(n: number): typeof scratch {
+  if (scratch.sx.length < n) {
+    const m = Math.max(n, scratch.sx.length * 2);
+    scratch = { sx: new Float64Array(m), sy: new Float64Array(m), ex: new Float64Array(m), ey: new Float64Array(m), angles: new Float64Array(6 * m) };
+  }
+  return scratch;
+}
+
 export function visibilityPolygon(x: number, y: number, r: number, edges: readonly Segment[]): Polygon {
   const l = x - r, t = y - r, rr = x + r, b = y + r;
   const segs: Segment[] = [[l, t, rr, t], [rr, t, rr, b], [rr, b, l, b], [l, b, l, t], ...facing(edges, x, y)];
   // Segments as start and direction, relative to the light: one subtraction less per test.
   const n = segs.length;
-  const sx = new Float64Array(n), sy = new Float64Array(n), ex = new Float64Array(n), ey = new Float64Array(n);
-  const angles: number[] = [];
+  const { sx, sy, ex, ey, angles: all } = buffers(n);
+  let count = 0;
   const seen = new Set<string>();
   for (let i = 0; i < n; i++) {
     const s = segs[i];
@@ -88,10 +120,13 @@ export function visibilityPolygon(x: number, y: number, r: number, edges: readon
       if (seen.has(key)) continue;
       seen.add(key);
       const a = Math.atan2(s[e + 1] - y, s[e] - x);
-      angles.push(a - 0.0001, a, a + 0.0001);
+      all[count++] = a - 0.0001;
+      all[count++] = a;
+      all[count++] = a + 0.0001;
     }
   }
-  angles.sort((p, q) => p - q);
+  // A typed array sorts by value, as the comparator p − q would (the angles are finite).
+  const angles = all.subarray(0, count).sort();
   const out: Polygon = [];
   for (const a of angles) {
     const dx = Math.cos(a), dy = Math.sin(a);
@@ -143,13 +178,14 @@ export type ShadowShape = null | { hard: Polygon } | { soft: Polygon[][] };
 export function shadowShape(x: number, y: number, r: number, near: readonly Occluder[]): ShadowShape {
   if (!near.length) return null;
   const groups = groupOccluders(near);
-  const own = groups.map((g) => visibilityPolygon(x, y, r, outlineEdges(g.boxes)));
+  const edges = groups.map((g) => outlineEdges(g.boxes));
+  const own = groups.map((_, i) => visibilityPolygon(x, y, r, edges[i]));
   if (groups.every((g) => g.soft === 0)) return { hard: own[0] };
   const soft = SAMPLES.map(([sx, sy]) => groups.map((g, i) => {
     if (g.soft === 0) return own[i];
     if (g.soft === 1) return shift(own[i], sx * (g.sp / 100) * 22, sy * (g.sp / 100) * 22);
     const k = (g.sp / 100) * 45;
-    return visibilityPolygon(x + sx * k, y + sy * k, r, outlineEdges(g.boxes));
+    return visibilityPolygon(x + sx * k, y + sy * k, r, edges[i]);
   }));
   return { soft };
 }
@@ -173,6 +209,6 @@ export function blocked(ax: number, ay: number, bx: number, by: number, edges: r
 // softness: polygons and masks are reused while it, the rounded position and radius stay equal.
 export function occluderSignature(near: readonly Occluder[]): string {
   let s = '';
-  for (const o of near) s += `${half(o.pts[0])},${half(o.pts[1])},${half(o.pts[4])},${half(o.pts[5])},${o.soft},${o.sp};`;
+  for (const o of near) s += edgesOf(o).sig;
   return s;
 }
