@@ -4,10 +4,8 @@
 // network. WebRTC on loopback needs no STUN. One browser for the file.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import http from 'node:http';
-import { readFile } from 'node:fs/promises';
-import path from 'node:path';
-import { keepShot, launchBrowser, pagesDir } from './support/browser.mjs';
+import { keepShot, launchBrowser } from './support/browser.mjs';
+import { PHONE, servePages } from './support/live-pages.mjs';
 
 let browser;
 let server;
@@ -16,25 +14,14 @@ let base;
 const NO_RELAY = 'ws://127.0.0.1:9';
 
 before(async () => {
-  const pages = {
-    '/engine': await readFile(path.join(pagesDir(), 'Voran_Engine.html')),
-    '/mobile': await readFile(path.join(pagesDir(), 'Voran_Mobile.html')),
-  };
-  server = http.createServer((req, res) => {
-    const body = pages[req.url];
-    if (!body) return res.writeHead(404).end();
-    res.writeHead(200, { 'content-type': 'text/html; charset=utf-8' }).end(body);
-  });
-  await new Promise((r) => server.listen(0, '127.0.0.1', r));
-  base = `http://127.0.0.1:${server.address().port}`;
+  server = await servePages();
+  base = server.base;
   browser = await launchBrowser();
 });
 after(async () => {
   await browser?.close();
   server?.close();
 });
-
-const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
 
 async function open(t, url, options) {
   const context = await browser.newContext(options);

@@ -5,10 +5,8 @@
 // One browser for the file.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import http from 'node:http';
-import { readFile } from 'node:fs/promises';
-import path from 'node:path';
-import { keepShot, launchBrowser, pagesDir } from './support/browser.mjs';
+import { keepShot, launchBrowser } from './support/browser.mjs';
+import { PHONE, servePages } from './support/live-pages.mjs';
 import { startRelay } from './support/relay.mjs';
 
 let browser;
@@ -17,17 +15,8 @@ let server;
 let base;
 
 before(async () => {
-  const pages = {
-    '/engine': await readFile(path.join(pagesDir(), 'Voran_Engine.html')),
-    '/mobile': await readFile(path.join(pagesDir(), 'Voran_Mobile.html')),
-  };
-  server = http.createServer((req, res) => {
-    const body = pages[req.url];
-    if (!body) return res.writeHead(404).end();
-    res.writeHead(200, { 'content-type': 'text/html; charset=utf-8' }).end(body);
-  });
-  await new Promise((r) => server.listen(0, '127.0.0.1', r));
-  base = `http://127.0.0.1:${server.address().port}`;
+  server = await servePages();
+  base = server.base;
   relay = await startRelay();
   browser = await launchBrowser();
 });
@@ -36,8 +25,6 @@ after(async () => {
   await relay?.stop();
   server?.close();
 });
-
-const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
 
 async function newPage(t, options) {
   const context = await browser.newContext(options);

@@ -77,11 +77,15 @@ test('a guest the Engine turns away sees why, and the Engine no longer lists it'
   const phone = await join(t, engine.key, 'Luis');
   const guest = engine.page.locator('.ws-guest[data-name="Luis"]');
   await guest.getByRole('button', { name: 'Rechazar' }).click();
-  await statusIs(phone.page, 'sync-status', 'El Host rechazó la conexión: El Host rechazó tu acceso');
-  assert.equal(await phone.page.evaluate(() => window.vLive.phase), 'denied');
-  assert.equal(await phone.page.locator('#sync-status').getAttribute('class'), 'vm-err');
+  const denied = 'El Host rechazó la conexión: El Host rechazó tu acceso';
+  await statusIs(phone.page, 'sync-status', denied);
   await guest.waitFor({ state: 'detached' });
   assert.equal(await engine.page.locator('.ws-member').count(), 0);
+  // The Engine drops the channel 250 ms after its answer and the relay says goodbye: the reason stays.
+  await new Promise((r) => setTimeout(r, 750));
+  assert.equal(await phone.page.evaluate(() => window.vLive.phase), 'denied');
+  assert.equal(await phone.page.locator('#sync-status').textContent(), denied);
+  assert.equal(await phone.page.locator('#sync-status').getAttribute('class'), 'vm-err');
   // The live view redraws whenever the session changes: scroll by id rather than hold an element.
   await phone.page.evaluate(() => document.getElementById('sync-status').scrollIntoView({ block: 'center' }));
   await keepShot('phone-denied.png', phone.page);

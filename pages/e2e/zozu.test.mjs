@@ -5,23 +5,16 @@
 // One browser for the file.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import http from 'node:http';
-import { readFile } from 'node:fs/promises';
-import path from 'node:path';
-import { keepShot, launchBrowser, pagesDir } from './support/browser.mjs';
+import { keepShot, launchBrowser } from './support/browser.mjs';
+import { servePages } from './support/live-pages.mjs';
 
 let browser;
 let server;
 let base;
 
 before(async () => {
-  const page = await readFile(path.join(pagesDir(), 'Voran_Mobile.html'));
-  server = http.createServer((req, res) => {
-    if (req.url !== '/mobile') return res.writeHead(404).end();
-    res.writeHead(200, { 'content-type': 'text/html; charset=utf-8' }).end(page);
-  });
-  await new Promise((r) => server.listen(0, '127.0.0.1', r));
-  base = `http://127.0.0.1:${server.address().port}`;
+  server = await servePages();
+  base = server.base;
   browser = await launchBrowser();
 });
 after(async () => {

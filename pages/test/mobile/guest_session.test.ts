@@ -112,6 +112,16 @@ describe('joining a Host', () => {
     await until(() => g.s.phase === 'denied');
     expect(g.s.status).toBe('El Host rechazó la conexión: El Host rechazó tu acceso');
   });
+
+  it('keeps the denial when the relay then says goodbye and closes', async () => {
+    const g = await joined();
+    g.host({ t: 'deny', reason: 'El Host rechazó tu acceso' });
+    g.sockets[0].deliver({ t: 'bye' });
+    await until(() => g.s.phase === 'denied');
+    await new Promise((r) => setTimeout(r, 5));
+    g.sockets[0].onclose?.({});
+    expect([g.s.phase, g.s.status]).toEqual(['denied', 'El Host rechazó la conexión: El Host rechazó tu acceso']);
+  });
 });
 
 describe('a lost connection', () => {

@@ -4,12 +4,16 @@
 //   voran-relay-load pairs --port N --pairs 1000 --seconds 10 [--size 1024] [--window 4] [--pid PID]
 //                          [--marks 1]   (prints "window start"/"window end" on standard error)
 //   voran-relay-load rooms --port N --members 20 --seconds 10 [--pid PID] CODE…
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <deque>
 #include <fstream>
 #include <iostream>
+#include <iterator>
+#include <sstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -44,6 +48,25 @@ long rss_kib(int pid) {
   while (std::getline(status, line))
     if (line.starts_with("VmRSS:")) return std::stol(line.substr(6));
   return 0;
+}
+
+// User and system time of a process so far, in clock ticks.
+long cpu_ticks(int pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  auto after_name = text.rfind(')');
+  if (after_name == std::string::npos) return 0;
+  std::istringstream fields(text.substr(after_name + 2));
+  std::string field;
+  long utime = 0, stime = 0;
+  for (int i = 3; fields >> field; ++i) {  // field 3 is the state; 14 and 15 are utime and stime
+    if (i == 14) utime = std::stol(field);
+    if (i == 15) {
+      stime = std::stol(field);
+      break;
+    }
+  }
+  return utime + stime;
 }
 
 std::int64_t number_after(std::string_view text, std::string_view key) {
@@ -214,10 +237,12 @@ int run_pairs(const Args& args, net::io_context& io, const tcp::endpoint& endpoi
   const std::int64_t start_count = received.load();
   { std::lock_guard lock(latencies.mutex); latencies.samples.clear(); }
   const auto start = std::chrono::steady_clock::now();
+  const long cpu_before = pid ? cpu_ticks(pid) : 0;
   const bool marks = args.get("--marks", 0) != 0;  // for profiling the server over the window only
   if (marks) std::cerr << "window start" << std::endl;
   std::this_thread::sleep_for(std::chrono::seconds(seconds));
   const std::int64_t frames = received.load() - start_count;
+  const long cpu_after = pid ? cpu_ticks(pid) : 0;
   if (marks) std::cerr << "window end" << std::endl;
   const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const long rss_load = pid ? rss_kib(pid) : 0;
@@ -227,6 +252,12 @@ int run_pairs(const Args& args, net::io_context& io, const tcp::endpoint& endpoi
               {"p99_ms", latencies.percentile(0.99)},
               {"connections", 2 * pairs},
               {"frames", frames},
+              // The server's processor time per frame: what the machine's other load changes least.
+              {"server_cpu_us_per_frame",
+               frames ? static_cast<double>(cpu_after - cpu_before) * 1e6 / static_cast<double>(sysconf(_SC_CLK_TCK)) /
+                            static_cast<double>(frames)
+                      : 0.0},
+              {"server_cores", static_cast<double>(cpu_after - cpu_before) / static_cast<double>(sysconf(_SC_CLK_TCK)) / elapsed},
               {"kib_per_connection_idle", pid ? static_cast<double>(rss_ready - rss_before) / (2.0 * pairs) : 0.0},
               {"kib_per_connection_loaded", pid ? static_cast<double>(rss_load - rss_before) / (2.0 * pairs) : 0.0}};
   std::cout << out.dump() << std::endl;

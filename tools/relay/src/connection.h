@@ -22,6 +22,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ssl/stream.hpp>
 #include <boost/beast/core.hpp>
+#include <boost/beast/core/buffered_read_stream.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
@@ -29,6 +30,20 @@
 #include "frame_router.h"
 #include "rate_limiter.h"
 #include "relay_options.h"
+
+// The WebSocket close of a buffered plain socket is the socket's own.
+namespace boost::beast {
+template <class Stream, class Buffer>
+void teardown(role_type role, buffered_read_stream<Stream, Buffer>& stream, error_code& ec) {
+  using websocket::teardown;
+  teardown(role, stream.next_layer(), ec);
+}
+template <class Stream, class Buffer, class Handler>
+void async_teardown(role_type role, buffered_read_stream<Stream, Buffer>& stream, Handler&& handler) {
+  using websocket::async_teardown;
+  async_teardown(role, stream.next_layer(), std::forward<Handler>(handler));
+}
+}  // namespace boost::beast
 
 namespace voran::relay {
 
@@ -42,6 +57,11 @@ using tcp = net::ip::tcp;
 using ConnectionExecutor = net::io_context::executor_type;
 using ConnectionSocket = net::basic_stream_socket<tcp, ConnectionExecutor>;
 using TlsConnectionStream = net::ssl::stream<ConnectionSocket>;
+// A plain socket read through a small buffer: the WebSocket layer reads at most 1.5 KB at a time,
+// so frames that wait together in the socket (a busy peer sends several) come in one system call
+// instead of one each. TLS needs none: its records are read whole already.
+using PlainConnectionStream = beast::buffered_read_stream<ConnectionSocket, beast::flat_buffer>;
+inline constexpr std::size_t kPlainReadAhead = 4096;
 using ConnectionTimer =
     net::basic_waitable_timer<std::chrono::steady_clock, net::wait_traits<std::chrono::steady_clock>, ConnectionExecutor>;
 
@@ -72,6 +92,10 @@ class Connection : public Peer, public std::enable_shared_from_this<Connection<S
 
   // Runs on the connection's own thread.
   void start() {
+    if constexpr (!kTls) {
+      ws_.next_layer().capacity(kPlainReadAhead);
+      ws_.next_layer().buffer().reserve(kPlainReadAhead);  // each read asks for what fits in it
+    }
     // The TLS handshake and the HTTP request share one deadline; the WebSocket handshake has its own.
     phase_timer_.expires_after(std::chrono::seconds(10));
     phase_timer_.async_wait([self = this->shared_from_this()](beast::error_code ec) {
@@ -98,7 +122,7 @@ class Connection : public Peer, public std::enable_shared_from_this<Connection<S
   const std::string& address() const override { return address_; }
 
  private:
-  static constexpr bool kTls = !std::is_same_v<Stream, ConnectionSocket>;
+  static constexpr bool kTls = std::is_same_v<Stream, TlsConnectionStream>;
 
   // A frame to write, or (text null) a close with that code once what was sent before is out.
   struct Outgoing {

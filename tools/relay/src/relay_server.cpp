@@ -96,7 +96,8 @@ void RelayServer::on_accepted(ConnectionSocket socket) {
         std::make_shared<Connection<TlsConnectionStream>>(context_, std::move(address), std::move(socket), *tls_);
     net::post(executor, [connection] { connection->start(); });
   } else {
-    auto connection = std::make_shared<Connection<ConnectionSocket>>(context_, std::move(address), std::move(socket));
+    auto connection =
+        std::make_shared<Connection<PlainConnectionStream>>(context_, std::move(address), std::move(socket));
     net::post(executor, [connection] { connection->start(); });
   }
 }

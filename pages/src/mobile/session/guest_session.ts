@@ -279,7 +279,8 @@ export class GuestSession {
       case 'deny':
         this.phase = 'denied';
         this.status = `El Host rechazó la conexión: ${typeof m.reason === 'string' ? m.reason : ''}`;
-        this.stopTimers();
+        // The answer is final: the relay's goodbye that follows must not replace the reason.
+        this.closeSocket();
         this.deps.update();
         return;
       case 'pong': {
