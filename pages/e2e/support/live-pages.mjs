@@ -5,6 +5,7 @@ import http from 'node:http';
 import { readFile } from 'node:fs/promises';
 import path from 'node:path';
 import { pagesDir } from './browser.mjs';
+import { fingers, pixelAt } from './touch.mjs';
 
 export const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
 
@@ -96,34 +97,6 @@ export async function phoneInRoom(t, browser, base, relayUrl, code, name) {
 /** Waits until the phone has shown `text` as a notice. */
 export const noticeShown = (page, text, timeout = 10_000) =>
   page.waitForFunction((text) => window.vNotices.includes(text), text, { timeout });
-
-/** Touch strokes through the DevTools protocol, each event 20 ms after the previous one. */
-export async function fingers(page) {
-  const cdp = await page.context().newCDPSession(page);
-  let clock = Date.now() / 1000;
-  const send = (type, points) => {
-    clock += 0.02;
-    return cdp.send('Input.dispatchTouchEvent', { type, timestamp: clock, touchPoints: points.map(([x, y], id) => ({ x, y, id })) });
-  };
-  return {
-    async stroke(points) {
-      await send('touchStart', [points[0]]);
-      for (const p of points.slice(1)) await send('touchMove', [p]);
-      await send('touchEnd', []);
-    },
-  };
-}
-
-/** The screen point at the middle of pixel (x, y) of the sprite editor's canvas. */
-export async function pixelAt(page, x, y) {
-  return page.evaluate(([x, y]) => {
-    const canvas = document.querySelector('.sp-canvas');
-    const r = canvas.getBoundingClientRect();
-    const m = window.vSprite();
-    const zoom = Math.max(1, Math.floor(Math.min(r.width / m.w, r.height / m.h) * 0.85));
-    return [r.left + r.width / 2 + (x + 0.5 - m.w / 2) * zoom, r.top + r.height / 2 + (y + 0.5 - m.h / 2) * zoom];
-  }, [x, y]);
-}
 
 /** Opens the sprite `name` in the phone's editor and draws a line across row `row`. */
 export async function drawOn(page, name, row) {
