@@ -3,23 +3,27 @@
 // the disk). NTFS journals the folder entry itself, so there is no folder to flush afterwards.
 // The POSIX file's write-back hints and its late release of a replaced file have no counterpart
 // here: the flush at commit writes everything, as a success requires.
-#include "os/atomic_file.h"
+#include "os/atomic_file_system.h"
 
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
+#include <memory>
 #include <utility>
 
 #include "os/file_write.h"
-#include "os/stale_temporaries.h"
 #include "os/system_failure.h"
 #include "os/windows/windows_failure.h"
 
 namespace voran::os {
-namespace {
+namespace atomic_file_system {
 
-UniqueDescriptor open_temporary(const std::filesystem::path& temporary, unsigned mode, TemporaryOpening opening) {
+// Windows keeps no permission bits a save could widen; the descriptor is opened writable.
+unsigned creation_mode_for(const std::filesystem::path&) { return 0666; }
+
+UniqueDescriptor open_temporary(const std::filesystem::path& temporary, unsigned mode,
+                                TemporaryOpening opening) {
   if (opening == TemporaryOpening::Fresh) {
     // A link or any file left at the temporary name goes first: the bytes land in a new file.
     ::DeleteFileW(temporary.c_str());
@@ -28,48 +32,11 @@ UniqueDescriptor open_temporary(const std::filesystem::path& temporary, unsigned
   return open_retrying(temporary, _O_WRONLY | _O_CREAT | _O_TRUNC, mode);
 }
 
-}  // namespace
+void start_writeback(int, std::uint64_t, std::uint64_t) {}
 
-AtomicFile::AtomicFile(std::filesystem::path target, std::filesystem::path temporary, UniqueDescriptor file,
-                       std::unique_ptr<PathLock> lock)
-    : target_(std::move(target)),
-      temporary_(std::move(temporary)),
-      file_(std::move(file)),
-      lock_(std::move(lock)),
-      open_(true) {}
+void remove_temporary(const std::filesystem::path& temporary) { ::DeleteFileW(temporary.c_str()); }
 
-Result<AtomicFile> AtomicFile::create(const std::filesystem::path& target, std::filesystem::path temporary,
-                                      TemporaryOpening opening, std::optional<unsigned> mode) {
-  auto lock = std::make_unique<PathLock>(target);
-  remove_stale_temporaries_of(target);
-  UniqueDescriptor file = open_temporary(temporary, mode.value_or(0666), opening);
-  if (!file) return fail(last_system_failure());
-  return AtomicFile(target, std::move(temporary), std::move(file), std::move(lock));
-}
-
-AtomicFile::AtomicFile(AtomicFile&& other) noexcept
-    : target_(std::move(other.target_)),
-      temporary_(std::move(other.temporary_)),
-      file_(std::move(other.file_)),
-      lock_(std::move(other.lock_)),
-      open_(std::exchange(other.open_, false)),
-      written_(other.written_),
-      written_back_(other.written_back_) {}
-
-AtomicFile::~AtomicFile() {
-  if (open_) abandon();
-}
-
-Result<void> AtomicFile::append(std::string_view bytes) {
-  if (!open_) return fail(FailureCode::Invalid, "El archivo temporal ya está cerrado");
-  auto written = write_all(file_.get(), bytes);
-  if (!written) {
-    abandon();
-    return written;
-  }
-  written_ += bytes.size();
-  return written;
-}
+}  // namespace atomic_file_system
 
 Result<void> AtomicFile::commit() {
   if (!open_) return fail(FailureCode::Invalid, "El archivo temporal ya está cerrado");
@@ -87,22 +54,6 @@ Result<void> AtomicFile::commit() {
   open_ = false;
   lock_.reset();
   return {};
-}
-
-void AtomicFile::abandon() {
-  if (!open_) return;
-  open_ = false;
-  (void)close_reporting(file_);
-  ::DeleteFileW(temporary_.c_str());
-  lock_.reset();
-}
-
-Result<void> replace_file_atomically(const std::filesystem::path& target, const std::filesystem::path& temporary,
-                                     std::string_view bytes, TemporaryOpening opening) {
-  auto file = AtomicFile::create(target, temporary, opening);
-  if (!file) return fail(file.error());
-  if (auto written = file->append(bytes); !written) return written;
-  return file->commit();
 }
 
 Result<void> copy_file_atomically(const std::filesystem::path& source, const std::filesystem::path& target,
