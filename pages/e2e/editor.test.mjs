@@ -2,10 +2,9 @@
 // whole file. Layout positions are turned into screen points through the canvas' own camera.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdir, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { launchBrowser, pagesDir } from './support/browser.mjs';
+import { keepShot, launchBrowser, pagesDir } from './support/browser.mjs';
 
 let browser;
 before(async () => {
@@ -14,14 +13,6 @@ before(async () => {
 after(async () => {
   await browser?.close();
 });
-
-// Set VORAN_E2E_SHOTS to a folder to keep screenshots for a look.
-async function shot(page, name) {
-  const dir = process.env.VORAN_E2E_SHOTS;
-  if (!dir) return;
-  await mkdir(dir, { recursive: true });
-  await writeFile(path.join(dir, name), await page.screenshot());
-}
 
 async function openPage() {
   const page = await browser.newPage({ viewport: { width: 1280, height: 760 } });
@@ -72,7 +63,7 @@ async function setZoom(page, z, x = null) {
 
 test('a small game built from an empty project: objects, instances, undo, redo, an event from the dialog, and play in the editor', async () => {
   const { page, errors } = await openPage();
-  await shot(page, 'start.png');
+  await keepShot('start.png', page);
   await page.getByRole('button', { name: '＋ Proyecto vacío' }).click();
   const addObject = async (card) => {
     await page.locator('[data-view="objetos"] button[title^="Añadir"]').click();
@@ -108,7 +99,7 @@ test('a small game built from an empty project: objects, instances, undo, redo, 
   await page.keyboard.press('Control+y');
   metas = await byName(page, 'Meta');
   assert.equal(metas.length, 2, 'redo brings it back');
-  await shot(page, 'editor-layout.png');
+  await keepShot('editor-layout.png', page);
 
   // An event through the sheet's three-step dialog: holding → moves Jugador right.
   await page.locator('.tab-name', { hasText: 'Eventos · Layout 1' }).click();
@@ -127,7 +118,7 @@ test('a small game built from an empty project: objects, instances, undo, redo, 
   await sheetDialog.getByLabel('Velocidad X').fill('400');
   await sheetDialog.getByRole('button', { name: 'Aceptar' }).click();
   await sheetDialog.waitFor({ state: 'detached' });
-  await shot(page, 'event-sheet.png');
+  await keepShot('event-sheet.png', page);
   const events = await page.evaluate(() => window.vEd.session.doc.sheets[0].events);
   assert.equal(events.length, 1);
   assert.deepEqual(events[0].conds.map((c) => [c.id, c.p.key]), [['keyDown', 'ArrowRight']]);
@@ -138,7 +129,7 @@ test('a small game built from an empty project: objects, instances, undo, redo, 
   await page.keyboard.down('ArrowRight');
   await page.waitForFunction((x0) => window.vRun.instances.find((i) => i.name === 'Jugador').x > x0 + 100, x0);
   await page.keyboard.up('ArrowRight');
-  await shot(page, 'playing.png');
+  await keepShot('playing.png', page);
   await page.keyboard.press('Escape');
   await page.waitForFunction(() => window.vRun === null);
   assert.equal((await byName(page, 'Jugador'))[0].x, 960, 'playing does not move the edited object');
@@ -217,7 +208,7 @@ test('layout editing: corner handle over another object, snapping, guides, Alt, 
   await page.mouse.down();
   await page.mouse.move(b.x, b.y, { steps: 8 });
   const labels = await page.evaluate(() => window.vEd.screen.canvas.tool.guides.map((g) => g.label));
-  await shot(page, 'guides.png');
+  await keepShot('guides.png', page);
   await page.mouse.up();
   assert.ok(labels.includes('borde izquierdo del layout'), labels.join());
   assert.equal((await byName(page, 'Jugador'))[0].x, 60, 'pulled onto the edge');

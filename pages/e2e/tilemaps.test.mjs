@@ -5,10 +5,9 @@
 // green placeholder with one warning. One browser for the file.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdir, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { launchBrowser, pagesDir } from './support/browser.mjs';
+import { keepShot, launchBrowser, pagesDir } from './support/browser.mjs';
 
 let browser;
 before(async () => {
@@ -17,13 +16,6 @@ before(async () => {
 after(async () => {
   await browser?.close();
 });
-
-async function shot(page, name) {
-  const dir = process.env.VORAN_E2E_SHOTS;
-  if (!dir) return;
-  await mkdir(dir, { recursive: true });
-  await writeFile(path.join(dir, name), await page.screenshot());
-}
 
 // Screen point of a layout point, through the canvas' camera.
 const at = (page, x, y) => page.evaluate(([x, y]) => {
@@ -82,13 +74,13 @@ test('a tilemap painted with each tool, every stroke one undo step', async () =>
   });
 
   // Brush with tile 3 along row 2.
-  await shot(page, 'tilemap-new.png');
+  await keepShot('tilemap-new.png', page);
   await pickTile(page, 3);
   await stroke(page, [2, 2], [8, 2]);
   let g = await grid(page);
   assert.deepEqual([2, 3, 4, 5, 6, 7, 8].map((c) => tileAt(g, c, 2)), [3, 3, 3, 3, 3, 3, 3]);
   assert.equal(count(g, 3), 7);
-  await shot(page, 'tilemap-brush.png');
+  await keepShot('tilemap-brush.png', page);
   await undo(page);
   assert.equal(count(await grid(page), 3), 0);
 
@@ -128,7 +120,7 @@ test('a tilemap painted with each tool, every stroke one undo step', async () =>
   assert.deepEqual((await grid(page)).sol, [0, 1, 2, 3, 4, 5, 6, 7, 9]);
   await undo(page);
   assert.deepEqual((await grid(page)).sol, [0, 1, 2, 3, 4, 5, 6, 7]);
-  await shot(page, 'tilemap-painted.png');
+  await keepShot('tilemap-painted.png', page);
 
   // Unselected, the map is picked only where it has a tile.
   await page.keyboard.press('Escape');
@@ -185,7 +177,7 @@ test('a game stands a character on tiles, draws them, and survives a broken tile
   assert.equal(feet, 1024);
   await page.waitForFunction(() => window.vRun.game.warnings.some((w) => w.includes('tileset')));
   await page.waitForFunction((t) => window.vRun.clock.tick > t + 10, await page.evaluate(() => window.vRun.clock.tick));
-  await shot(page, 'tilemap-game.png');
+  await keepShot('tilemap-game.png', page);
   // Layout points on screen (view scale 0.5): the grass top of the floor, earth below, the empty
   // sky above, and the broken map's placeholder (translucent green over the background).
   const colours = await page.evaluate(() => {
