@@ -328,16 +328,24 @@ int run_rooms(const Args& args, net::io_context& io, const tcp::endpoint& endpoi
   const std::int64_t acks0 = acks.load(), deliveries0 = deliveries.load();
   { std::lock_guard lock(last_receipt.mutex); last_receipt.samples.clear(); }
   const auto start = std::chrono::steady_clock::now();
+  const int pid = args.get("--pid", 0);
+  const long cpu_before = pid ? cpu_ticks(pid) : 0;
   std::this_thread::sleep_for(std::chrono::seconds(seconds));
+  const long cpu_after = pid ? cpu_ticks(pid) : 0;
   const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const std::int64_t stored = acks.load() - acks0, fanned = deliveries.load() - deliveries0;
+  const double cpu_seconds = static_cast<double>(cpu_after - cpu_before) / static_cast<double>(sysconf(_SC_CLK_TCK));
   running = false;
   json out = {{"ops_per_second", static_cast<double>(stored) / elapsed},
               {"deliveries_per_second", static_cast<double>(fanned) / elapsed},
               {"ops_stored", stored},
               {"p50_ms", last_receipt.percentile(0.50)},
               {"p99_ms", last_receipt.percentile(0.99)},
-              {"members", total}};
+              {"members", total},
+              // The server's processor time per stored operation (its fan-out included): what the
+              // machine's other load changes least.
+              {"server_cpu_us_per_op", stored ? cpu_seconds * 1e6 / static_cast<double>(stored) : 0.0},
+              {"server_cores", cpu_seconds / elapsed}};
   std::cout << out.dump() << std::endl;
   return 0;
 }

@@ -1,5 +1,7 @@
 #include "relay_server.h"
 
+#include <malloc.h>
+
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -18,10 +20,13 @@ namespace voran::relay {
 std::optional<std::string> read_small_file(const std::string& path, std::size_t max_bytes) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
-  std::string data(max_bytes + 1, '\0');
-  in.read(data.data(), static_cast<std::streamsize>(data.size()));
-  if (in.gcount() > static_cast<std::streamsize>(max_bytes)) return std::nullopt;
-  data.resize(static_cast<std::size_t>(in.gcount()));
+  // Grows with what is read: the limit (256 MB for projects) is never allocated up front.
+  std::string data;
+  char block[64 * 1024];
+  while (in.read(block, sizeof block) || in.gcount() > 0) {
+    data.append(block, static_cast<std::size_t>(in.gcount()));
+    if (data.size() > max_bytes) return std::nullopt;
+  }
   return data;
 }
 
@@ -137,6 +142,11 @@ void RelayServer::shut_down(std::function<void()> done) {
 }
 
 int run_relay(const Options& options) {
+  // Freed memory stays with the process up to a bound instead of going back to the kernel after
+  // every burst: each return (brk or madvise) flushes the page tables of every thread, and the
+  // relay frees and reallocates the same frames and SQLite buffers thousands of times a second.
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
+  mallopt(M_TOP_PAD, 4 << 20);
   const int thread_count =
       options.threads > 0 ? options.threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   // One io_context per thread, each run by that thread alone (hence the hint: no locking inside).

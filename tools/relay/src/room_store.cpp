@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <unordered_map>
 
 #include "byte_codecs.h"
 #include "random_ids.h"
@@ -314,28 +315,44 @@ std::vector<std::expected<std::int64_t, std::string>> RoomStore::append_ops(cons
       const std::string error = std::string("base de datos ocupada: ") + sqlite3_errmsg(db_);
       return std::vector<Result>(ops.size(), std::unexpected(error));
     }
-    Statement next(db_, "UPDATE rooms SET seq = seq + 1 WHERE id = ? AND state = 'active' RETURNING seq");
+    // Each room's last number is read once for the lot and written back once. Plain one-row
+    // statements: an `UPDATE … RETURNING` per operation made SQLite open (and free) a statement
+    // journal each time, which cost more than the rest of the insert.
+    Statement read(db_, "SELECT seq FROM rooms WHERE id = ? AND state = 'active'");
     Statement insert(db_, "INSERT INTO ops(room, s, member, t, op) VALUES(?,?,?,?,?)");
+    Statement write(db_, "UPDATE rooms SET seq = ? WHERE id = ?");
+    std::unordered_map<std::string, std::optional<std::int64_t>> last;  // nullopt: not active
     bool stored = true;
+    const std::int64_t t = now_ms();
     for (const auto& op : ops) {
-      next.reset();
-      next.bind(1, op.room);
-      auto number = next.returned();
-      if (!number) {
-        next.reset();  // a statement left mid-way would keep the transaction from committing
+      auto [it, fresh] = last.try_emplace(op.room);
+      if (fresh) {
+        read.reset();
+        read.bind(1, op.room);
+        if (read.step() == SQLITE_ROW) it->second = read.integer(0);
+        read.reset();
+      }
+      if (!it->second) {
         results.push_back(std::unexpected("La sala no está activa: tu cambio no se guardó"));
         continue;
       }
+      const std::int64_t number = ++*it->second;
       insert.reset();
-      insert.bind(1, op.room).bind(2, *number).bind(3, op.member).bind(4, now_ms()).bind(5, op.op);
+      insert.bind(1, op.room).bind(2, number).bind(3, op.member).bind(4, t).bind(5, op.op);
       if (!insert.run()) {
         stored = false;
         break;
       }
-      results.push_back(*number);
+      results.push_back(number);
     }
-    next.reset();
+    for (const auto& [room, seq] : last) {
+      if (!stored || !seq) continue;
+      write.reset();
+      write.bind(1, *seq).bind(2, room);
+      if (!write.run()) stored = false;
+    }
     insert.reset();
+    write.reset();
     if (stored && exec(db_, "COMMIT")) return results;
     exec(db_, "ROLLBACK");
   }
