@@ -2,13 +2,13 @@
 // active layer and frame, the selection, the drawing tools and undo/redo. No DOM: the view feeds
 // it canvas coordinates and draws what it answers.
 
-import type { Animation, Frame } from '../../../engine/doc/index';
-import { cloneBitmap, createBitmap, getPixel, opaqueBounds, words, type Bitmap, type Rgba } from '../../pixels/bitmap';
-import { asBlendMode, type BlendMode } from '../../pixels/blend';
-import { drawEllipse, drawLine, drawRect, flip, moveSelection, rectMask, stamp } from '../../pixels/draw';
-import { floodFill, magicWand, replaceColour } from '../../pixels/fill';
-import { flatten } from '../../pixels/flatten';
-import { pngDataUrl } from '../../pixels/png';
+import type { Animation, Frame } from '../../engine/doc/index';
+import { cloneBitmap, createBitmap, getPixel, opaqueBounds, words, type Bitmap, type Rgba } from '../pixels/bitmap';
+import { asBlendMode, type BlendMode } from '../pixels/blend';
+import { drawEllipse, drawLine, drawRect, flip, moveSelection, rectMask, stamp } from '../pixels/draw';
+import { floodFill, magicWand, replaceColour } from '../pixels/fill';
+import { flatten } from '../pixels/flatten';
+import { pngDataUrl } from '../pixels/png';
 import { StepHistory } from './history';
 
 export const TOOLS = [

@@ -1,9 +1,9 @@
 // Pictures of an animation as bitmaps: PNGs this page wrote are read directly; anything else
 // (other PNG kinds, JPEG, WebP from other tools) goes through the browser's decoder first.
 
-import type { Animation } from '../../../engine/doc/index';
-import { createBitmap, type Bitmap } from '../../pixels/bitmap';
-import { bitmapFromDataUrl } from '../../pixels/png';
+import type { Animation } from '../../engine/doc/index';
+import { createBitmap, type Bitmap } from '../pixels/bitmap';
+import { bitmapFromDataUrl } from '../pixels/png';
 import type { Decode } from './model';
 
 function urlsOf(anims: Animation[]): string[] {
