@@ -132,7 +132,8 @@ export class SpriteModel {
       } else {
         const cels: Record<string, string> = {};
         for (const l of this.layers) cels[l.id] = pngDataUrl(this.cel(f, l.id));
-        rec = { id: f.id, d: pngDataUrl(this.flatFrame(f)), cels: cels as unknown as unknown[] };
+        // A redrawn frame keeps what other editors stored on it (hitbox and image-point overrides).
+        rec = { ...prev, id: f.id, d: pngDataUrl(this.flatFrame(f)), cels: cels as unknown as unknown[] };
       }
       if (f.ms !== undefined) rec.ms = f.ms;
       else delete rec.ms;
