@@ -72,7 +72,7 @@ export class SpriteTab implements SpritePanelHost {
       tool: () => this.selectedTool,
       onion: () => this.onionSkin,
       committed: () => this.commit(),
-      touched: () => this.refresh(),
+      touched: () => this.render(this.objId),
       say: (t) => this.s.say(t),
       zoomed: () => (this.zoomLabel.textContent = `${Math.round(this.canvas.zoom * 100)} %`),
     });
@@ -115,6 +115,8 @@ export class SpriteTab implements SpritePanelHost {
         shareWithInstances(doc, r.obj);
       });
     }
+    // A change arriving during a stroke waits for its end: the stroke is written first.
+    if (this.current?.stroking) return;
     const anim = animationOf(ref.obj, this.animId)!;
     this.animId = anim.id;
     if (!this.source || !sameSource(this.source, anim)) void this.load(anim.id);
