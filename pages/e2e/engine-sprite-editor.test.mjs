@@ -96,6 +96,19 @@ test('drawing a sprite in its tab: pencil, fill, a new frame, undo, and the layo
   await page.keyboard.press('e');
   assert.equal(await page.getByRole('button', { name: 'Borrador', exact: true }).getAttribute('aria-pressed'), 'true');
 
+  // A second layer: the eraser on it leaves the blue below; the pencil on it shows in the picture.
+  await page.getByRole('button', { name: 'Nueva capa' }).click();
+  await page.keyboard.press('b');
+  await page.getByRole('button', { name: 'Color #ffec27' }).click();
+  const y = await spritePoint(page, 20, 20);
+  await page.mouse.click(y.x, y.y);
+  frames = await stored(page, 'Jugador', points);
+  assert.equal(frames[0].cels, 2);
+  assert.deepEqual(frames[0].px, [red, red, red, [255, 236, 39, 255], blue]);
+  await page.getByRole('button', { name: 'Ocultar capa' }).first().click();
+  frames = await stored(page, 'Jugador', points);
+  assert.deepEqual(frames[0].px[3], blue, 'a hidden layer is left out of the picture');
+
   // The local save holds the drawing.
   const d = frames[0].d;
   await page.waitForFunction((d) => (localStorage.getItem('vyn:projects') ?? '').includes(d.slice(-60)), d, { timeout: 5000 });

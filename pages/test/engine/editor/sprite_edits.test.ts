@@ -5,6 +5,7 @@ import { describe, expect, it } from 'vitest';
 import { getPixel, type Rgba } from '../../../src/common/pixels/bitmap';
 import { bitmapFromDataUrl } from '../../../src/common/pixels/png';
 import { SpriteModel } from '../../../src/common/sprite/model';
+import { buildBaseline, buildBatch } from '../../../src/common/workspace/sync';
 import { allocId, type Animation, type Project } from '../../../src/engine/doc';
 import { deleteSelection } from '../../../src/engine/editor/model/edits';
 import {
@@ -61,6 +62,22 @@ describe('committing the drawing', () => {
     expect(findSprite(s.doc, 2)!.obj.anims![0].frames).toEqual([]);
     s.redo();
     expect(pixel(findSprite(s.doc, 2)!.obj.anims![0].frames[0].d, 2, 3)).toEqual(RED);
+  });
+
+  it('sends a live session only the frame that was drawn on', () => {
+    const { s } = session(project());
+    const m = modelOf(s.doc);
+    m.addFrame();
+    s.step((d) => void editAnimation(d, 1, 70, (a) => m.writeTo(a)));
+    const base = buildBaseline(s.doc, 'host');
+    m.frame = 1;
+    m.begin('pencil', 4, 4);
+    m.end();
+    s.step((d) => void editAnimation(d, 1, 70, (a) => m.writeTo(a)));
+    const ops = buildBatch(s.doc, base, { me: 'host' }).filter((op) => op.k === 'anim');
+    expect(ops).toHaveLength(1);
+    expect(ops[0]).toMatchObject({ o: 1, a: 70, ord: m.frames.map((f) => f.id) });
+    expect((ops[0].fr as Array<{ id: number }>).map((f) => f.id)).toEqual([m.frames[1].id]);
   });
 
   it('keeps what a redrawn frame carried besides its picture, and reads frames that have only a picture', () => {

@@ -4,7 +4,7 @@
 // undo, the local save, the layout canvas and a live session all see it like any other edit.
 // When the document changes under it (undo, redo, someone else's edit) the model is rebuilt.
 import { allocId, type Animation, type DocObject } from '../../doc';
-import { cloneBitmap, type Bitmap } from '../../../common/pixels/bitmap';
+import { cloneBitmap, MAX_SIDE, type Bitmap } from '../../../common/pixels/bitmap';
 import { prepareDecoder } from '../../../common/sprite/decode';
 import { SpriteModel, TOOLS, type Tool } from '../../../common/sprite/model';
 import {
@@ -72,7 +72,7 @@ export class SpriteTab implements SpritePanelHost {
       tool: () => this.selectedTool,
       onion: () => this.onionSkin,
       committed: () => this.commit(),
-      touched: () => this.refresh(),
+      touched: () => this.render(this.objId),
       say: (t) => this.s.say(t),
       zoomed: () => (this.zoomLabel.textContent = `${Math.round(this.canvas.zoom * 100)} %`),
     });
@@ -115,6 +115,8 @@ export class SpriteTab implements SpritePanelHost {
         shareWithInstances(doc, r.obj);
       });
     }
+    // A change arriving during a stroke waits for its end: the stroke is written first.
+    if (this.current?.stroking) return;
     const anim = animationOf(ref.obj, this.animId)!;
     this.animId = anim.id;
     if (!this.source || !sameSource(this.source, anim)) void this.load(anim.id);
@@ -131,10 +133,11 @@ export class SpriteTab implements SpritePanelHost {
     const anim = ref?.obj.anims?.find((a) => a.id === animId);
     if (gen !== this.loading || !ref || !anim) return;
     // The model draws into its bitmaps: it gets copies, the cache keeps the pictures as decoded.
+    // A desktop takes pictures as large as any bitmap may be: nothing stored is cut when redrawn.
     const m = SpriteModel.fromAnimation(anim, () => allocId(this.s.doc), (url) => {
       const b = decode(url);
       return b ? cloneBitmap(b) : null;
-    });
+    }, MAX_SIDE);
     const prev = this.current;
     if (prev) {
       m.primary = prev.primary;
