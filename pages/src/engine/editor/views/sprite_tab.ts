@@ -5,12 +5,15 @@
 // When the document changes under it (undo, redo, someone else's edit) the model is rebuilt.
 import { allocId, type Animation, type DocObject } from '../../doc';
 import { cloneBitmap, MAX_SIDE, type Bitmap } from '../../../common/pixels/bitmap';
+import { fitInto } from '../../../common/pixels/draw';
+import { bitmapFromDataUrl } from '../../../common/pixels/png';
 import { prepareDecoder } from '../../../common/sprite/decode';
 import { SpriteModel, TOOLS, type Tool } from '../../../common/sprite/model';
 import {
   animationOf, editAnimation, ensureAnimation, findSprite, FPS_MAX, FPS_MIN, newAnimation, renameAnimation,
-  setAnimationFps, shareWithInstances,
+  resizeAnimation, setAnimationFps, shareWithInstances,
 } from '../model/sprite_edits';
+import { askCanvasSize, pickPicture } from './sprite_actions';
 import type { Session } from '../model/session';
 import { clear, h } from './dom';
 import './sprite_editor.css';
@@ -105,7 +108,13 @@ export class SpriteTab implements SpritePanelHost {
       this.canvas.fit();
     }
     const ref = findSprite(this.s.doc, objId);
-    if (!ref) return void clear(this.bar, h('p', { class: 'muted' }, 'Este sprite ya no existe.'));
+    if (!ref) {
+      for (const el of [this.tools, this.layers, this.frames]) clear(el);
+      this.current = null;
+      this.source = null;
+      this.canvas.draw();
+      return void clear(this.bar, h('p', { class: 'muted' }, 'Este sprite ya no existe.'));
+    }
     if (!animationOf(ref.obj, null)) {
       // A sprite made elsewhere without animations gets its first one.
       return this.s.step((doc) => {
@@ -247,13 +256,38 @@ export class SpriteTab implements SpritePanelHost {
       b(this.playTimer !== undefined ? '■ Detener' : '▶ Reproducir', 'Reproducir la animación aquí', () => this.togglePlay(), 'sprite-play'),
       h('label', { class: 'field inline check' }, onion, h('span', {}, 'Papel cebolla')),
       h('span', { class: 'sprite-gap' }),
-      m ? h('span', { class: 'muted' }, `${m.w} × ${m.h} px`) : null,
+      m ? b(`${m.w} × ${m.h} px`, 'Tamaño del lienzo', () => void this.resize(), 'sprite-size') : null,
+      b('🖼️ Importar imagen…', 'Importar una imagen en la capa del cuadro actual', () => void this.importPicture()),
       b('−', 'Alejar', () => this.canvas.zoomBy(0.8)),
       this.zoomLabel,
       b('+', 'Acercar', () => this.canvas.zoomBy(1.25)),
       b('Ajustar', 'Ajustar al espacio', () => this.canvas.fit()),
       b('↶', 'Deshacer (Ctrl+Z)', () => this.s.undo()),
       b('↷', 'Rehacer (Ctrl+Y)', () => this.s.redo()));
+  }
+
+  /** "Tamaño del lienzo": the animation's frames get the new size, as one step. */
+  private async resize(): Promise<void> {
+    const m = this.current, animId = this.animId;
+    if (!m || animId === null) return;
+    const size = await askCanvasSize(m.w, m.h);
+    if (typeof size === 'string') return this.s.say(size);
+    if (!size || (size.w === m.w && size.h === m.h)) return;
+    this.stopPlaying();
+    const decode = (url: string) => this.pictures.get(url) ?? bitmapFromDataUrl(url);
+    let unread = 0;
+    this.s.step((doc) => {
+      editAnimation(doc, this.objId, animId, (anim) => (unread = resizeAnimation(anim, size.w, size.h, decode)));
+    });
+    if (unread) this.s.say(`${unread} imagen(es) no se pudieron leer y quedaron como estaban.`);
+    this.canvas.fit();
+  }
+
+  /** A picture file into the active layer of the frame, scaled down when it is larger. */
+  private async importPicture(): Promise<void> {
+    const picture = await pickPicture();
+    if (typeof picture === 'string') return this.s.say(picture);
+    if (picture) this.act((m) => m.pasteBitmap(fitInto(picture, m.w, m.h)));
   }
 
   private togglePlay(): void {
