@@ -122,7 +122,8 @@ std::expected<std::unique_ptr<DesktopLauncher>, std::string> DesktopLauncher::st
   return std::unique_ptr<DesktopLauncher>(new DesktopLauncher(std::move(parts)));
 }
 
-void DesktopLauncher::second_start() {
+void DesktopLauncher::second_start(const std::string& startup_id) {
+  if (!startup_id.empty()) parts_->ui->set_startup_id(startup_id);
   if (parts_->shell->window_exists(kLauncherWindowLabel)) {
     bring_to_front(*parts_->shell, kLauncherWindowLabel);
   }

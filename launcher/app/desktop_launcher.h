@@ -24,8 +24,9 @@ class DesktopLauncher {
       GtkModuleLoader& gtk, std::function<void(int)> quit);
   ~DesktopLauncher();
 
-  // A second start of the program: the Launcher Window comes to the front.
-  void second_start();
+  // A second start of the program (with the desktop's start-up id, if it sent one): the
+  // Launcher Window comes to the front.
+  void second_start(const std::string& startup_id);
 
   struct Parts;
 

@@ -24,11 +24,48 @@ namespace {
 
 struct App {
   GApplication* application = nullptr;
+  // The start-up id the last activation brought (see LauncherApplication).
+  std::string startup_id;
   std::unique_ptr<voran::GtkModuleLoader> gtk;
   std::unique_ptr<voran::DesktopLauncher> launcher;
   bool starting = false;
   int status = 0;
 };
+
+// A GApplication that carries the desktop's start-up id from a second start to the running
+// launcher, as GtkApplication does: the second process sends DESKTOP_STARTUP_ID with its
+// activation, the running one gets it just before the activation is handled.
+struct LauncherApplication {
+  GApplication parent;
+  App* app;
+};
+struct LauncherApplicationClass {
+  GApplicationClass parent_class;
+};
+G_DEFINE_TYPE(LauncherApplication, launcher_application, G_TYPE_APPLICATION)
+
+void add_startup_id(GApplication* application, GVariantBuilder* builder) {
+  G_APPLICATION_CLASS(launcher_application_parent_class)->add_platform_data(application, builder);
+  const char* startup_id = g_getenv("DESKTOP_STARTUP_ID");
+  if (startup_id && g_utf8_validate(startup_id, -1, nullptr)) {
+    g_variant_builder_add(builder, "{sv}", "desktop-startup-id", g_variant_new_string(startup_id));
+  }
+}
+
+void keep_startup_id(GApplication* application, GVariant* platform_data) {
+  G_APPLICATION_CLASS(launcher_application_parent_class)->before_emit(application, platform_data);
+  const char* startup_id = nullptr;
+  g_variant_lookup(platform_data, "desktop-startup-id", "&s", &startup_id);
+  reinterpret_cast<LauncherApplication*>(application)->app->startup_id = startup_id ? startup_id : "";
+}
+
+void launcher_application_class_init(LauncherApplicationClass* type) {
+  auto* application = G_APPLICATION_CLASS(type);
+  application->add_platform_data = add_startup_id;
+  application->before_emit = keep_startup_id;
+}
+
+void launcher_application_init(LauncherApplication*) {}
 
 // The process ends here: the loader thread may still be binding libraries, and the product
 // servers' threads end with the process; nothing is saved at quit.
@@ -47,7 +84,7 @@ void report_fatal(App& app, const std::string& error) {
 void on_activate(GApplication* application, gpointer data) {
   auto& app = *static_cast<App*>(data);
   if (app.launcher) {
-    app.launcher->second_start();
+    app.launcher->second_start(app.startup_id);
     return;
   }
   // A second start while the fatal message is on screen (its dialog runs a nested main loop)
@@ -74,7 +111,10 @@ void on_activate(GApplication* application, gpointer data) {
 int main(int argc, char** argv) {
   App app;
   app.gtk = std::make_unique<voran::GtkModuleLoader>();
-  app.application = g_application_new("com.voran.launcher", G_APPLICATION_DEFAULT_FLAGS);
+  app.application = G_APPLICATION(g_object_new(launcher_application_get_type(), "application-id",
+                                               "com.voran.launcher", "flags",
+                                               G_APPLICATION_DEFAULT_FLAGS, nullptr));
+  reinterpret_cast<LauncherApplication*>(app.application)->app = &app;
   g_signal_connect(app.application, "activate", G_CALLBACK(on_activate), &app);
 
   GError* error = nullptr;

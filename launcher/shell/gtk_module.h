@@ -21,7 +21,7 @@ class CommandBridge;
 class Shell;
 
 // Changes whenever the interfaces below change: a module from another build is refused.
-inline constexpr int kGtkModuleInterface = 1;
+inline constexpr int kGtkModuleInterface = 2;
 inline constexpr const char* kGtkModuleEntry = "voran_gtk_module_open";
 
 // Picks the destination of a download from the proposed name and the window's start folder;
@@ -54,6 +54,9 @@ class DesktopUi {
   // The icon in the notification area; an error text when it cannot be built.
   virtual std::optional<std::string> build_tray_icon(TrayItemHandler on_item,
                                                      const std::filesystem::path& icon_folder) = 0;
+  // The desktop's start-up id of a second start, before its window is brought to the front: the
+  // window manager then lets it take the focus, and the desktop's "starting" cursor ends.
+  virtual void set_startup_id(const std::string& startup_id) = 0;
 };
 
 class GtkModule {

@@ -3,6 +3,12 @@
 #include "shell/gtk_module.h"
 
 #include <gtk/gtk.h>
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
+#ifdef GDK_WINDOWING_WAYLAND
+#include <gdk/gdkwayland.h>
+#endif
 
 #include "app_icon.h"
 #include "gtk_shell.h"
@@ -29,6 +35,17 @@ class GtkDesktopUi final : public DesktopUi {
   std::optional<std::string> build_tray_icon(TrayItemHandler on_item,
                                              const std::filesystem::path& icon_folder) override {
     return gtk::build_tray_icon(std::move(on_item), icon_folder);
+  }
+  void set_startup_id(const std::string& startup_id) override {
+    auto* display = gdk_display_get_default();
+#ifdef GDK_WINDOWING_X11
+    if (GDK_IS_X11_DISPLAY(display)) gdk_x11_display_set_startup_notification_id(display, startup_id.c_str());
+#endif
+#ifdef GDK_WINDOWING_WAYLAND
+    if (GDK_IS_WAYLAND_DISPLAY(display)) {
+      gdk_wayland_display_set_startup_notification_id(display, startup_id.c_str());
+    }
+#endif
   }
 
  private:
