@@ -9,7 +9,7 @@ ctest --test-dir "$here/build" --output-on-failure -j "$(nproc)"
 echo "== page tests"
 (cd "$here/pages" && npx tsc --noEmit -p . && npx tsc --noEmit -p tsconfig.pure.json && npx vitest run)
 echo "== browser tests"
-(cd "$here/pages" && VORAN_BUILD_DIR="$here/build" node --test --test-concurrency=1 e2e/)
+(cd "$here/pages" && VORAN_BUILD_DIR="$here/build" node --test --test-concurrency=1 --test-timeout=600000 e2e/)
 if [ -d "$here/tests/desktop" ]; then
   echo "== desktop tests"
   VORAN_BUILD_DIR="$here/build" "$here/tests/desktop/run.sh"

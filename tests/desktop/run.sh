@@ -16,6 +16,8 @@ fi
 "$here/keyed_build.sh"   # the launcher that trusts a test key, for update_scenario.sh
 # The scenarios free the real ports between launcher starts; the lock keeps another desktop run
 # from taking them in such a gap (waiting for a port alone cannot).
+# A scenario that stalls ends the run as a failure instead of holding the test command: the whole
+# run takes a few minutes, so 25 are plenty.
 exec flock --timeout 900 /tmp/voran-desktop-tests.lock \
-  xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \
+  timeout --kill-after=30 1500 xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \
   dbus-run-session -- bash "$here/scenarios.sh"

@@ -20,9 +20,15 @@ DIRS
 data="$XDG_DATA_HOME/com.voran.launcher"
 
 started=()
+# Ends a process: politely first; one that ignores that must not keep the run waiting for ever.
+end_process() {  # end_process PID
+  kill "$1" 2>/dev/null || true
+  for _ in $(seq 50); do kill -0 "$1" 2>/dev/null || break; sleep 0.1; done
+  kill -9 "$1" 2>/dev/null || true
+  wait "$1" 2>/dev/null || true
+}
 cleanup() {
-  for pid in "${started[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${started[@]}"; do wait "$pid" 2>/dev/null || true; done
+  for pid in "${started[@]}"; do end_process "$pid"; done
   sleep 0.5
   rm -rf "$work" 2>/dev/null || rm -rf "$work" 2>/dev/null || true
 }
@@ -54,7 +60,7 @@ inspector_port="$(free_port)"
 
 # Evaluates an expression in the launcher page (through WebKit's remote inspector).
 in_page() {
-  node --no-warnings --experimental-websocket "$here/inspect.mjs" "127.0.0.1:$inspector_port" voran://app/ "$1"
+  timeout 60 node --no-warnings --experimental-websocket "$here/inspect.mjs" "127.0.0.1:$inspector_port" voran://app/ "$1"
 }
 call_command() {  # call_command NAME JSON_ARGS → the answer, or {"rejected": message}
   in_page "invoke('$1', $2).then((v) => v, (e) => ({ rejected: e }))" || true
@@ -68,6 +74,20 @@ visible_window() {  # the id of the launcher's visible window with exactly this 
 count_windows() { comm -12 <(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | sort) \
   <(xdotool search --onlyvisible --classname '^voran-launcher$' 2>/dev/null | sort) | wc -l; }
 window_hidden() { [ -z "$(visible_window "$1")" ]; }
+# The id of a window that is (or becomes, within ten seconds) visible; empty if none. A window
+# manager that takes a window over unmaps it for a moment, so a window seen once may be missing
+# right after: ask again rather than pass an empty id on (xwininfo and xprop given no id wait
+# for a mouse click, which would stall the run).
+window_id() {
+  local id=""
+  for _ in $(seq 100); do
+    id="$(visible_window "$1")"
+    [ -n "$id" ] && break
+    sleep 0.1
+  done
+  echo "$id"
+}
+window_info() { [ -n "$1" ] && timeout 10 xwininfo -id "$1"; }   # window_info ID
 # The Engine window starts as "VORAN Engine · VORAN"; once its page runs, the page sets the title
 # itself ("VORAN Engine", or "VORAN Engine — {project}" with " *" while unsaved). A regular expression.
 ENGINE_WINDOW='VORAN Engine( · VORAN| — .*)?'
@@ -79,8 +99,7 @@ start_launcher() {
   started+=("$launcher_pid")
 }
 stop_launcher() {
-  kill "$launcher_pid" 2>/dev/null || true
-  wait "$launcher_pid" 2>/dev/null || true
+  end_process "$launcher_pid"
   wait_for 20 port_free 17871
   wait_for 20 port_free 17872
 }
@@ -99,8 +118,9 @@ tray_choose() {
   local icon x y
   icon="$(xdotool search --classname '^vl_tray$' 2>/dev/null | head -1)"
   [ -n "$icon" ] || return 1
-  x=$(xwininfo -id "$icon" | awk '/Absolute upper-left X/ {print $4}')
-  y=$(xwininfo -id "$icon" | awk '/Absolute upper-left Y/ {print $4}')
+  x=$(window_info "$icon" | awk '/Absolute upper-left X/ {print $4}')
+  y=$(window_info "$icon" | awk '/Absolute upper-left Y/ {print $4}')
+  [ -n "$x" ] && [ -n "$y" ] || return 1
   xdotool mousemove $((x + 8)) $((y + 8)) click 1
   sleep 1
   [ "${2:-}" ] && shot "$2"
@@ -116,23 +136,31 @@ fi
 
 openbox >"$work/openbox.log" 2>&1 &
 started+=($!)
-sleep 1
+# On a fresh machine the window manager may take a while (font caches are built on its first
+# start); a launcher window mapped before it manages windows would be taken over mid-test.
+wm_ready() { timeout 5 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+if ! wait_for 120 wm_ready; then
+  echo "desktop tests: the window manager (openbox) did not start" >&2
+  exit 1
+fi
 # A notification area for the launcher's tray icon.
 trayer --edge bottom --align right --widthtype pixel --width 120 --height 24 >"$work/trayer.log" 2>&1 &
 started+=($!)
-sleep 1
+tray_ready() { [ -n "$(xdotool search --onlyvisible --classname '^trayer$' 2>/dev/null)" ]; }
+wait_for 60 tray_ready || echo "desktop tests: the notification area (trayer) did not appear" >&2
+sleep 0.5
 
 echo "== first start on a fresh account"
 start_launcher
 check "the Launcher Window appears" wait_for 30 window_shown "VORAN Launcher"
-main_window="$(visible_window "VORAN Launcher")"
+main_window="$(window_id "VORAN Launcher")"
 check "the page is reachable through the inspector" wait_for 30 in_page "document.readyState"
 check "state.json holds both built-in versions" \
   test "$(cat "$data/products/state.json")" = "$(printf '{\n  "engine": "0.0.1",\n  "mobile": "0.0.1"\n}')"
 check "the engine page is the built page" cmp -s "$data/products/engine/0.0.1/Voran_Engine.html" "$pages/Voran_Engine.html"
 check "the mobile page is the built page" cmp -s "$data/products/mobile/0.0.1/Voran_Mobile.html" "$pages/Voran_Mobile.html"
 check "the projects folder is inside Documents" test -d "$HOME/Documentos/VORAN/Proyectos"
-info="$(xwininfo -id "$main_window")"
+info="$(window_info "$main_window" || true)"
 X=$(echo "$info" | awk '/Absolute upper-left X/ {print $4}')
 Y=$(echo "$info" | awk '/Absolute upper-left Y/ {print $4}')
 WIDTH=$(echo "$info" | awk '/Width:/ {print $2}')
@@ -175,17 +203,17 @@ echo "== opening the Engine"
 answer="$(call_command launch_product '{"id":"engine"}')"
 check "launch_product answers null" test "$answer" = null
 check "the engine window appears" wait_for 30 window_shown "$ENGINE_WINDOW"
-engine_window="$(visible_window "$ENGINE_WINDOW")"
+engine_window="$(window_id "$ENGINE_WINDOW")"
 check "the engine window is maximised" \
-  bash -c "xprop -id $engine_window _NET_WM_STATE | grep -q _NET_WM_STATE_MAXIMIZED_VERT"
+  bash -c "[ -n '$engine_window' ] && timeout 10 xprop -id '$engine_window' _NET_WM_STATE | grep -q _NET_WM_STATE_MAXIMIZED_VERT"
 check "the Launcher Window is hidden" wait_for 10 window_hidden "VORAN Launcher"
 check "list_products reports the engine running" \
-  bash -c "[ \"\$(node --no-warnings --experimental-websocket '$here/inspect.mjs' 127.0.0.1:$inspector_port voran://app/ \"invoke('list_products').then(l => l[0].running)\")\" = true ]"
+  bash -c "[ \"\$(timeout 60 node --no-warnings --experimental-websocket '$here/inspect.mjs' 127.0.0.1:$inspector_port voran://app/ \"invoke('list_products').then(l => l[0].running)\")\" = true ]"
 sleep 3
 shot engine-window
 
 in_engine() {
-  node --no-warnings --experimental-websocket "$here/inspect.mjs" "127.0.0.1:$inspector_port" http://127.0.0.1:17871/ "$1" || true
+  timeout 60 node --no-warnings --experimental-websocket "$here/inspect.mjs" "127.0.0.1:$inspector_port" http://127.0.0.1:17871/ "$1" || true
 }
 check "the engine page cannot reach the Command Bridge" \
   test "$(in_engine "fetch('voran://app/__ipc/list_products',{method:'POST',headers:{'content-type':'application/json'},body:'{}'}).then(r => r.status, () => 'refused')")" != 200
@@ -214,7 +242,7 @@ check "a cancelled download stores nothing" test -z "$(ls -A "$HOME/Descargas")"
 in_engine "$download" >/dev/null
 if wait_for 10 window_shown "Guardar como…"; then
   dialog="$(visible_window "Guardar como…")"
-  xdotool windowactivate --sync "$dialog" 2>/dev/null || true
+  timeout 10 xdotool windowactivate --sync "$dialog" 2>/dev/null || true
   xdotool key --clearmodifiers ctrl+a
   xdotool type --delay 20 "$HOME/Documentos/hola.txt"
   xdotool key --clearmodifiers Return
@@ -224,7 +252,7 @@ check "an accepted download is saved where the user chose" wait_for 10 \
 
 echo "== ▶ Jugar in the editor opens the game in a window of its own"
 in_game() {
-  node --no-warnings --experimental-websocket "$here/inspect.mjs" "127.0.0.1:$inspector_port" http://127.0.0.1:17871/__game/ "$1" || true
+  timeout 60 node --no-warnings --experimental-websocket "$here/inspect.mjs" "127.0.0.1:$inspector_port" http://127.0.0.1:17871/__game/ "$1" || true
 }
 clicked() {  # clicked TEXT: clicks the first button of the engine page whose text contains TEXT
   [ "$(in_engine "(() => { const b = [...document.querySelectorAll('button')].find((x) => x.textContent.includes('$1')); if (b) b.click(); return !!b; })()")" = true ]
@@ -249,7 +277,7 @@ project_file="$HOME/Documentos/juego.vrn"
 in_engine "(() => { window.vlSaveAs(); return 1; })()" >/dev/null
 if wait_for 10 window_shown "Guardar proyecto"; then
   dialog="$(visible_window "Guardar proyecto")"
-  xdotool windowactivate --sync "$dialog" 2>/dev/null || true
+  timeout 10 xdotool windowactivate --sync "$dialog" 2>/dev/null || true
   xdotool key --clearmodifiers ctrl+a
   xdotool type --delay 20 "$project_file"
   xdotool key --clearmodifiers Return
@@ -337,7 +365,7 @@ check "launching the engine answers that sentence" \
   bash -c "echo '$answer' | node -e \"const a=JSON.parse(require('fs').readFileSync(0));process.exit(a.rejected && a.rejected.startsWith(process.argv[1]) ? 0 : 1)\" '$busy'"
 check "the mobile server still answers" test "$(http_status 17872 /)" = 200
 check "the card shows the sentence" wait_for 10 bash -c \
-  "node --no-warnings --experimental-websocket '$here/inspect.mjs' 127.0.0.1:$inspector_port voran://app/ 'document.body.innerText' | grep -q 'El puerto 17871 est'"
+  "timeout 60 node --no-warnings --experimental-websocket '$here/inspect.mjs' 127.0.0.1:$inspector_port voran://app/ 'document.body.innerText' | grep -q 'El puerto 17871 est'"
 shot launcher-busy-port
 stop_launcher || { echo "  FAIL the launcher did not release its ports"; exit 1; }
 kill "$blocker" 2>/dev/null || true
@@ -352,7 +380,8 @@ wait_for 20 window_shown "VORAN Launcher"   # the error dialog
 shot fatal-dialog
 xdotool key --clearmodifiers Return 2>/dev/null
 dialog_id="$(visible_window "VORAN Launcher")"
-[ -n "$dialog_id" ] && xdotool windowactivate --sync "$dialog_id" key Return 2>/dev/null
+[ -n "$dialog_id" ] && timeout 10 xdotool windowactivate --sync "$dialog_id" key Return 2>/dev/null
+wait_for 20 bash -c "! kill -0 $fatal_pid" || kill -9 "$fatal_pid" 2>/dev/null
 wait "$fatal_pid"
 fatal_status=$?
 set -e

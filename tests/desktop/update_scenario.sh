@@ -21,7 +21,7 @@ upd_page() {  # upd_page JS → the expression's value in the launcher page, as 
   in_page "$1" 2>/dev/null || true
 }
 upd_engine() {  # the same in the Engine's window
-  node --no-warnings --experimental-websocket "$here/inspect.mjs" "127.0.0.1:$inspector_port" \
+  timeout 60 node --no-warnings --experimental-websocket "$here/inspect.mjs" "127.0.0.1:$inspector_port" \
     http://127.0.0.1:17871/ "$1" 2>/dev/null || true
 }
 # Like wait_for, but bounded by the clock: a probe through the inspector takes a while itself.

@@ -69,7 +69,7 @@ echo "install, start, remove"
 check "apt installs voran-launcher" apt_locked install -y -qq --no-install-recommends "$launcher_deb"
 check "the program is /usr/bin/voran-launcher" test -x /usr/bin/voran-launcher
 # The installed program, not the build folder's, under Xvfb with its own session bus and HOME.
-if flock --timeout 900 /tmp/voran-desktop-tests.lock \
+if flock --timeout 900 /tmp/voran-desktop-tests.lock timeout --kill-after=30 600 \
   xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" \
   dbus-run-session -- bash "$here/start_installed.sh" "$work" 2>"$work/session.log"; then
   pass "the installed launcher opens its window and serves both products"

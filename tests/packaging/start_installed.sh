@@ -11,7 +11,7 @@ chmod 700 "$XDG_RUNTIME_DIR"
 echo 'XDG_DOCUMENTS_DIR="$HOME/Documents"' >"$XDG_CONFIG_HOME/user-dirs.dirs"
 
 port_answers() {  # port_answers PORT PATH — the server answers 200 (with the Host it expects)
-  [ "$(curl -s -o /dev/null -w '%{http_code}' -H "Host: 127.0.0.1:$1" "http://127.0.0.1:$1$2")" = 200 ]
+  [ "$(curl -s -m 5 -o /dev/null -w '%{http_code}' -H "Host: 127.0.0.1:$1" "http://127.0.0.1:$1$2")" = 200 ]
 }
 wait_for() {  # wait_for SECONDS command...
   local limit=$(($1 * 10)); shift
@@ -25,7 +25,7 @@ for p in 17871 17872; do
 done
 /usr/bin/voran-launcher >"$work/launcher.log" 2>&1 &
 pid=$!
-trap 'kill $pid 2>/dev/null || true; wait $pid 2>/dev/null || true' EXIT
+trap 'kill $pid 2>/dev/null || true; timeout 10 tail --pid=$pid -f /dev/null || kill -9 $pid 2>/dev/null || true' EXIT
 ok=0
 wait_for 30 port_answers 17871 /__vl/hello || { echo "    the Engine server does not answer" >&2; ok=1; }
 wait_for 30 port_answers 17872 / || { echo "    the Mobile server does not answer" >&2; ok=1; }
