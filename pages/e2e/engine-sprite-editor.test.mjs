@@ -1,6 +1,7 @@
 // The Engine's sprite tab used with mouse and keys: open it from the inspector, draw with the pencil
-// and the fill, add a frame, undo, close the tab, and find the drawing in the project, in the local
-// save and on the layout canvas. One browser for the file.
+// and the fill, add a frame, undo, draw on a second layer, resize the canvas, import a picture, close
+// the tab, and find the drawing in the project, in the local save and on the layout canvas. One
+// browser for the file.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
@@ -96,10 +97,53 @@ test('drawing a sprite in its tab: pencil, fill, a new frame, undo, and the layo
   await page.keyboard.press('e');
   assert.equal(await page.getByRole('button', { name: 'Borrador', exact: true }).getAttribute('aria-pressed'), 'true');
 
+  // A second layer: the eraser on it leaves the blue below; the pencil on it shows in the picture.
+  await page.getByRole('button', { name: 'Nueva capa' }).click();
+  await page.keyboard.press('b');
+  await page.getByRole('button', { name: 'Color #ffec27' }).click();
+  const y = await spritePoint(page, 20, 20);
+  await page.mouse.click(y.x, y.y);
+  frames = await stored(page, 'Jugador', points);
+  assert.equal(frames[0].cels, 2);
+  assert.deepEqual(frames[0].px, [red, red, red, [255, 236, 39, 255], blue]);
+  await page.getByRole('button', { name: 'Ocultar capa' }).first().click();
+  frames = await stored(page, 'Jugador', points);
+  assert.deepEqual(frames[0].px[3], blue, 'a hidden layer is left out of the picture');
+
   // The local save holds the drawing.
   const d = frames[0].d;
   await page.waitForFunction((d) => (localStorage.getItem('vyn:projects') ?? '').includes(d.slice(-60)), d, { timeout: 5000 });
   await keepShot('sprite-editor.png', page);
+
+  // A larger canvas keeps the drawing centred; an imported picture is scaled into it.
+  await page.getByRole('button', { name: 'Mostrar capa' }).click();
+  await page.getByRole('button', { name: 'Tamaño del lienzo' }).click();
+  const sizeDialog = page.getByRole('dialog', { name: 'Tamaño del lienzo' });
+  await sizeDialog.getByLabel('Ancho (px)').fill('48');
+  await sizeDialog.getByLabel('Alto (px)').fill('40');
+  await sizeDialog.getByRole('button', { name: 'Aceptar' }).click();
+  await page.waitForFunction(() => window.vEd.screen.sprite.model()?.w === 48);
+  frames = await stored(page, 'Jugador', [[10, 6], [28, 24], [2, 20]]);
+  assert.deepEqual([frames[0].w, frames[0].h], [48, 40]);
+  assert.deepEqual(frames[0].px, [red, [255, 236, 39, 255], [0, 0, 0, 0]]);
+  const green = await page.evaluate(() => {
+    const c = document.createElement('canvas');
+    c.width = c.height = 64;
+    const g = c.getContext('2d');
+    g.fillStyle = '#00ff00';
+    g.fillRect(0, 0, 64, 64);
+    return c.toDataURL('image/png').split(',')[1];
+  });
+  const chooser = page.waitForEvent('filechooser');
+  await page.getByRole('button', { name: 'Importar una imagen en la capa del cuadro actual' }).click();
+  await (await chooser).setFiles({ name: 'verde.png', mimeType: 'image/png', buffer: Buffer.from(green, 'base64') });
+  await page.waitForFunction(() => {
+    const o = window.vEd.session.layout.objects.find((x) => x.name === 'Jugador');
+    return o.anims[0].frames[0].cels && window.vEd.session.history.undoCount > 0 && window.vEd.screen.sprite.model().flatFrame().data[(20 * 48 + 24) * 4 + 1] === 255;
+  });
+  frames = await stored(page, 'Jugador', [[24, 20], [2, 20], [45, 20]]);
+  assert.deepEqual(frames[0].px, [[0, 255, 0, 255], [0, 0, 0, 0], [0, 0, 0, 0]]);
+  await keepShot('sprite-editor-resized.png', page);
 
   // Closing the tab; the layout canvas draws the sprite with its new picture.
   await page.locator('.tab.active button[title="Cerrar pestaña"]').click();
@@ -110,14 +154,13 @@ test('drawing a sprite in its tab: pencil, fill, a new frame, undo, and the layo
     const c = window.vEd.screen.canvas;
     const cam = c.cam();
     const r = c.canvas.getBoundingClientRect();
-    // A point inside the blue part of the picture: a quarter below the centre.
-    return { x: (o.x - cam.x) * cam.z + r.width / 2, y: (o.y + o.h / 4 - cam.y) * cam.z + r.height / 2 };
+    return { x: (o.x - cam.x) * cam.z + r.width / 2, y: (o.y - cam.y) * cam.z + r.height / 2 };
   }, player);
   await page.waitForFunction(({ x, y }) => {
     const cv = window.vEd.screen.canvas.canvas;
     const k = cv.width / cv.getBoundingClientRect().width;
     const [r, g, b] = cv.getContext('2d').getImageData(Math.round(x * k), Math.round(y * k), 1, 1).data;
-    return Math.abs(r - 41) < 12 && Math.abs(g - 173) < 12 && Math.abs(b - 255) < 12;
+    return r < 12 && g > 243 && b < 12;
   }, centre, { timeout: 5000 });
   await keepShot('sprite-editor-layout.png', page);
   assert.deepEqual(errors, []);

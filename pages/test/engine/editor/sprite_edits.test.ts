@@ -2,13 +2,14 @@
 // shared with every instance of the type, as one undo step; the animation's own fields; the
 // sprite tab among the open tabs.
 import { describe, expect, it } from 'vitest';
-import { getPixel, type Rgba } from '../../../src/common/pixels/bitmap';
-import { bitmapFromDataUrl } from '../../../src/common/pixels/png';
+import { createBitmap, getPixel, setPixel, type Rgba } from '../../../src/common/pixels/bitmap';
+import { bitmapFromDataUrl, pngDataUrl } from '../../../src/common/pixels/png';
 import { SpriteModel } from '../../../src/common/sprite/model';
+import { buildBaseline, buildBatch } from '../../../src/common/workspace/sync';
 import { allocId, type Animation, type Project } from '../../../src/engine/doc';
 import { deleteSelection } from '../../../src/engine/editor/model/edits';
 import {
-  editAnimation, ensureAnimation, findSprite, newAnimation, renameAnimation, setAnimationFps,
+  canvasSide, editAnimation, ensureAnimation, findSprite, newAnimation, renameAnimation, resizeAnimation, setAnimationFps,
 } from '../../../src/engine/editor/model/sprite_edits';
 import { box, doc, session } from './fixture';
 
@@ -61,6 +62,22 @@ describe('committing the drawing', () => {
     expect(findSprite(s.doc, 2)!.obj.anims![0].frames).toEqual([]);
     s.redo();
     expect(pixel(findSprite(s.doc, 2)!.obj.anims![0].frames[0].d, 2, 3)).toEqual(RED);
+  });
+
+  it('sends a live session only the frame that was drawn on', () => {
+    const { s } = session(project());
+    const m = modelOf(s.doc);
+    m.addFrame();
+    s.step((d) => void editAnimation(d, 1, 70, (a) => m.writeTo(a)));
+    const base = buildBaseline(s.doc, 'host');
+    m.frame = 1;
+    m.begin('pencil', 4, 4);
+    m.end();
+    s.step((d) => void editAnimation(d, 1, 70, (a) => m.writeTo(a)));
+    const ops = buildBatch(s.doc, base, { me: 'host' }).filter((op) => op.k === 'anim');
+    expect(ops).toHaveLength(1);
+    expect(ops[0]).toMatchObject({ o: 1, a: 70, ord: m.frames.map((f) => f.id) });
+    expect((ops[0].fr as Array<{ id: number }>).map((f) => f.id)).toEqual([m.frames[1].id]);
   });
 
   it('keeps what a redrawn frame carried besides its picture, and reads frames that have only a picture', () => {
@@ -128,6 +145,48 @@ describe('animations', () => {
     ['12', 12], ['7.6', 8], ['0', 1], ['-3', 1], ['500', 60], ['abc', 8], ['', 8],
   ])('frames per second from %j → %d', (raw, fps) => {
     expect(setAnimationFps(idle(), raw)).toBe(fps);
+  });
+});
+
+describe('canvas size', () => {
+  /** 4 × 2 with red at (0, 0) and blue at (3, 1). */
+  function picture(): string {
+    const b = createBitmap(4, 2);
+    setPixel(b, 0, 0, RED);
+    setPixel(b, 3, 1, [0, 0, 255, 255]);
+    return pngDataUrl(b);
+  }
+  const opaque = (url: string) => {
+    const b = bitmapFromDataUrl(url)!;
+    const out: string[] = [];
+    for (let y = 0; y < b.h; y++) for (let x = 0; x < b.w; x++) if (getPixel(b, x, y)[3]) out.push(`${x},${y}`);
+    return { w: b.w, h: b.h, at: out };
+  };
+
+  it.each([
+    ['grows around the drawing', 6, 4, ['1,1', '4,2']],
+    ['shrinks from both sides', 2, 2, []],
+    ['shrinks only the width', 2, 3, []],
+    ['cuts the odd column on the left', 3, 2, ['2,1']],
+  ])('%s', (_, w, h, at) => {
+    const url = picture();
+    const anim: Animation = { id: 1, name: 'A', fps: 8, loop: true, cw: 4, ch: 2, frames: [{ id: 2, d: url, cels: { 9: url } as unknown as unknown[] }] };
+    expect(resizeAnimation(anim, w, h, bitmapFromDataUrl)).toBe(0);
+    expect([anim.cw, anim.ch]).toEqual([w, h]);
+    const cel = (anim.frames[0].cels as unknown as Record<string, string>)[9];
+    expect(opaque(anim.frames[0].d)).toEqual({ w, h, at });
+    expect(opaque(cel)).toEqual({ w, h, at });
+  });
+
+  it('leaves a picture it cannot read as it was and counts it', () => {
+    const anim: Animation = { id: 1, name: 'A', fps: 8, loop: true, frames: [{ id: 2, d: 'data:image/jpeg;base64,AAAA' }, { id: 3, d: picture() }] };
+    expect(resizeAnimation(anim, 8, 8, bitmapFromDataUrl)).toBe(1);
+    expect(anim.frames[0].d).toBe('data:image/jpeg;base64,AAAA');
+    expect(opaque(anim.frames[1].d).w).toBe(8);
+  });
+
+  it.each([['64', 64], ['12.4', 12], ['2048', 2048], ['0', null], ['2049', null], ['', null], ['ancho', null]])('side %j → %j', (raw, side) => {
+    expect(canvasSide(raw)).toBe(side);
   });
 });
 

@@ -3,7 +3,8 @@
 // sprite's animations are then copied to every instance of its type, which draw and play from
 // their own copy.
 import { allocId, type Animation, type DocObject, type Layout, type Project } from '../../doc';
-import { createBitmap } from '../../../common/pixels/bitmap';
+import { createBitmap, MAX_SIDE, type Bitmap } from '../../../common/pixels/bitmap';
+import { placeCentred } from '../../../common/pixels/draw';
 import { pngDataUrl } from '../../../common/pixels/png';
 import { representativeId } from './objects';
 
@@ -101,4 +102,37 @@ export function editAnimation(doc: Project, objId: number, animId: number, chang
   change(anim, ref.obj);
   shareWithInstances(doc, ref.obj);
   return true;
+}
+
+/** A canvas side typed by the user: a whole number of pixels from 1 to the largest bitmap side. */
+export function canvasSide(raw: unknown): number | null {
+  const n = typeof raw === 'string' && !raw.trim() ? NaN : Math.round(Number(raw));
+  return Number.isFinite(n) && n >= 1 && n <= MAX_SIDE ? n : null;
+}
+
+/**
+ * A new canvas size for the animation: every frame's picture and layers keep their pixels centred
+ * (cut where the canvas shrinks, transparent where it grows). A picture that cannot be read stays
+ * as it is; the answer is how many did.
+ */
+export function resizeAnimation(anim: Animation, w: number, h: number, decode: (url: string) => Bitmap | null): number {
+  let unread = 0;
+  const resize = (url: string): string => {
+    const b = decode(url);
+    if (!b) {
+      unread++;
+      return url;
+    }
+    return pngDataUrl(placeCentred(b, w, h));
+  };
+  for (const f of anim.frames ?? []) {
+    f.d = resize(f.d);
+    if (f.cels && typeof f.cels === 'object' && !Array.isArray(f.cels)) {
+      const cels = f.cels as unknown as Record<string, unknown>;
+      for (const k of Object.keys(cels)) if (typeof cels[k] === 'string') cels[k] = resize(cels[k] as string);
+    }
+  }
+  anim.cw = w;
+  anim.ch = h;
+  return unread;
 }

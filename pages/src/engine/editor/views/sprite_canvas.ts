@@ -12,7 +12,8 @@ export interface SpriteCanvasHost {
   onion(): boolean;
   /** A gesture changed pixels: one step for the project. */
   committed(): void;
-  /** The picker took a colour, or a selection changed. */
+  /** A gesture ended without changing pixels (picker, selection): show its result, and any
+   * change of the document that waited for the gesture. */
   touched(): void;
   say(text: string): void;
   zoomed(): void;
@@ -237,10 +238,9 @@ export class SpriteCanvas {
     const m = this.host.model();
     if (!m?.stroking) return;
     const before = m.history.pushed;
-    const tool = this.host.tool();
     m.end();
     if (m.history.pushed !== before) this.host.committed();
-    else if (tool === 'select') this.host.touched();
+    else this.host.touched();
     this.draw();
   }
 
@@ -248,6 +248,7 @@ export class SpriteCanvas {
   private cancel(): void {
     this.pan = null;
     this.host.model()?.cancel();
+    this.host.touched();
     this.draw();
   }
 

@@ -4,13 +4,16 @@
 // undo, the local save, the layout canvas and a live session all see it like any other edit.
 // When the document changes under it (undo, redo, someone else's edit) the model is rebuilt.
 import { allocId, type Animation, type DocObject } from '../../doc';
-import { cloneBitmap, type Bitmap } from '../../../common/pixels/bitmap';
+import { cloneBitmap, MAX_SIDE, type Bitmap } from '../../../common/pixels/bitmap';
+import { fitInto } from '../../../common/pixels/draw';
+import { bitmapFromDataUrl } from '../../../common/pixels/png';
 import { prepareDecoder } from '../../../common/sprite/decode';
 import { SpriteModel, TOOLS, type Tool } from '../../../common/sprite/model';
 import {
   animationOf, editAnimation, ensureAnimation, findSprite, FPS_MAX, FPS_MIN, newAnimation, renameAnimation,
-  setAnimationFps, shareWithInstances,
+  resizeAnimation, setAnimationFps, shareWithInstances,
 } from '../model/sprite_edits';
+import { askCanvasSize, pickPicture } from './sprite_actions';
 import type { Session } from '../model/session';
 import { clear, h } from './dom';
 import './sprite_editor.css';
@@ -72,7 +75,7 @@ export class SpriteTab implements SpritePanelHost {
       tool: () => this.selectedTool,
       onion: () => this.onionSkin,
       committed: () => this.commit(),
-      touched: () => this.refresh(),
+      touched: () => this.render(this.objId),
       say: (t) => this.s.say(t),
       zoomed: () => (this.zoomLabel.textContent = `${Math.round(this.canvas.zoom * 100)} %`),
     });
@@ -115,6 +118,8 @@ export class SpriteTab implements SpritePanelHost {
         shareWithInstances(doc, r.obj);
       });
     }
+    // A change arriving during a stroke waits for its end: the stroke is written first.
+    if (this.current?.stroking) return;
     const anim = animationOf(ref.obj, this.animId)!;
     this.animId = anim.id;
     if (!this.source || !sameSource(this.source, anim)) void this.load(anim.id);
@@ -131,10 +136,11 @@ export class SpriteTab implements SpritePanelHost {
     const anim = ref?.obj.anims?.find((a) => a.id === animId);
     if (gen !== this.loading || !ref || !anim) return;
     // The model draws into its bitmaps: it gets copies, the cache keeps the pictures as decoded.
+    // A desktop takes pictures as large as any bitmap may be: nothing stored is cut when redrawn.
     const m = SpriteModel.fromAnimation(anim, () => allocId(this.s.doc), (url) => {
       const b = decode(url);
       return b ? cloneBitmap(b) : null;
-    });
+    }, MAX_SIDE);
     const prev = this.current;
     if (prev) {
       m.primary = prev.primary;
@@ -244,13 +250,38 @@ export class SpriteTab implements SpritePanelHost {
       b(this.playTimer !== undefined ? '■ Detener' : '▶ Reproducir', 'Reproducir la animación aquí', () => this.togglePlay(), 'sprite-play'),
       h('label', { class: 'field inline check' }, onion, h('span', {}, 'Papel cebolla')),
       h('span', { class: 'sprite-gap' }),
-      m ? h('span', { class: 'muted' }, `${m.w} × ${m.h} px`) : null,
+      m ? b(`${m.w} × ${m.h} px`, 'Tamaño del lienzo', () => void this.resize(), 'sprite-size') : null,
+      b('🖼️ Importar imagen…', 'Importar una imagen en la capa del cuadro actual', () => void this.importPicture()),
       b('−', 'Alejar', () => this.canvas.zoomBy(0.8)),
       this.zoomLabel,
       b('+', 'Acercar', () => this.canvas.zoomBy(1.25)),
       b('Ajustar', 'Ajustar al espacio', () => this.canvas.fit()),
       b('↶', 'Deshacer (Ctrl+Z)', () => this.s.undo()),
       b('↷', 'Rehacer (Ctrl+Y)', () => this.s.redo()));
+  }
+
+  /** "Tamaño del lienzo": the animation's frames get the new size, as one step. */
+  private async resize(): Promise<void> {
+    const m = this.current, animId = this.animId;
+    if (!m || animId === null) return;
+    const size = await askCanvasSize(m.w, m.h);
+    if (typeof size === 'string') return this.s.say(size);
+    if (!size || (size.w === m.w && size.h === m.h)) return;
+    this.stopPlaying();
+    const decode = (url: string) => this.pictures.get(url) ?? bitmapFromDataUrl(url);
+    let unread = 0;
+    this.s.step((doc) => {
+      editAnimation(doc, this.objId, animId, (anim) => (unread = resizeAnimation(anim, size.w, size.h, decode)));
+    });
+    if (unread) this.s.say(`${unread} imagen(es) no se pudieron leer y quedaron como estaban.`);
+    this.canvas.fit();
+  }
+
+  /** A picture file into the active layer of the frame, scaled down when it is larger. */
+  private async importPicture(): Promise<void> {
+    const picture = await pickPicture();
+    if (typeof picture === 'string') return this.s.say(picture);
+    if (picture) this.act((m) => m.pasteBitmap(fitInto(picture, m.w, m.h)));
   }
 
   private togglePlay(): void {

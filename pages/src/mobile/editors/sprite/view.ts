@@ -4,7 +4,7 @@ import { allocId, pickedFileTooLarge, type Animation, type DocObject } from '../
 import { copyToInstances, findObject } from '../../model/objects';
 import { createBitmap, parseHex, toHex, type Bitmap, type Rgba } from '../../../common/pixels/bitmap';
 import { BLEND_MODES } from '../../../common/pixels/blend';
-import { resample } from '../../../common/pixels/draw';
+import { fitInto } from '../../../common/pixels/draw';
 import { encodePng } from '../../../common/pixels/png';
 import type { App } from '../../ui/app';
 import { askText, button, choose, confirmSheet, h, sheet, toast } from '../../ui/dom';
@@ -550,17 +550,6 @@ function build(app: App, obj: DocObject, root: HTMLElement, decode: Parameters<t
   }
   // A debugging and test aid: the model of the open editor.
   (window as unknown as { vSprite?: () => SpriteModel }).vSprite = () => model;
-}
-
-function fitInto(src: Bitmap, w: number, h: number): Bitmap {
-  const k = Math.min(1, w / src.w, h / src.h);
-  const sw = Math.max(1, Math.round(src.w * k)), sh = Math.max(1, Math.round(src.h * k));
-  const scaled = createBitmap(sw, sh);
-  resample(src, sw, sh, scaled);
-  const out = createBitmap(w, h);
-  const ox = Math.floor((w - sw) / 2), oy = Math.floor((h - sh) / 2);
-  for (let y = 0; y < sh; y++) out.data.set(scaled.data.subarray(y * sw * 4, (y + 1) * sw * 4), ((y + oy) * w + ox) * 4);
-  return out;
 }
 
 function usedColours(m: SpriteModel): Rgba[] {
