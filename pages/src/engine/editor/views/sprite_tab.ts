@@ -108,7 +108,13 @@ export class SpriteTab implements SpritePanelHost {
       this.canvas.fit();
     }
     const ref = findSprite(this.s.doc, objId);
-    if (!ref) return void clear(this.bar, h('p', { class: 'muted' }, 'Este sprite ya no existe.'));
+    if (!ref) {
+      for (const el of [this.tools, this.layers, this.frames]) clear(el);
+      this.current = null;
+      this.source = null;
+      this.canvas.draw();
+      return void clear(this.bar, h('p', { class: 'muted' }, 'Este sprite ya no existe.'));
+    }
     if (!animationOf(ref.obj, null)) {
       // A sprite made elsewhere without animations gets its first one.
       return this.s.step((doc) => {
