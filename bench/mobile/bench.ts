@@ -1,10 +1,10 @@
 // The sprite editor's heaviest pixel work against plain typed-array loops doing the same work in
 // the same process: a flood fill of a 1024 × 1024 layer, and flattening 8 layers of 512 × 512
 // with mixed blend modes. Prints CPU milliseconds per run and the ratios.
-import { createBitmap, packRgba, type Bitmap } from '../../pages/src/mobile/pixels/bitmap';
-import type { BlendMode } from '../../pages/src/mobile/pixels/blend';
-import { floodFill } from '../../pages/src/mobile/pixels/fill';
-import { flatten } from '../../pages/src/mobile/pixels/flatten';
+import { createBitmap, packRgba, type Bitmap } from '../../pages/src/common/pixels/bitmap';
+import type { BlendMode } from '../../pages/src/common/pixels/blend';
+import { floodFill } from '../../pages/src/common/pixels/fill';
+import { flatten } from '../../pages/src/common/pixels/flatten';
 
 const ROUNDS = Number(process.env.BENCH_ROUNDS ?? 5);
 const ROUND_MS = Number(process.env.BENCH_ROUND_MS ?? 300);

@@ -1,7 +1,8 @@
-// Live collaboration through a real voran-relay: an Engine hosts and VORAN Mobile on a phone joins
-// with the key (validated, denied, refused an edit, cut off by a relay that restarts), and phones
-// in a room made with `voran-relay rooms` (edits both ways, recovery after a restart, a view-only
-// role, a deleted room). One browser for the file.
+// Live collaboration through a real voran-relay: an Engine hosts (also in one step from the start
+// screen's VORAN Workspace) and VORAN Mobile on a phone joins with the key (validated, denied,
+// refused an edit, cut off by a relay that restarts), and phones in a room made with
+// `voran-relay rooms` (edits both ways, recovery after a restart, a view-only role, a deleted
+// room). One browser for the file.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { writeFile } from 'node:fs/promises';
@@ -64,6 +65,75 @@ test('an Engine hosts, a phone joins with the key and edits travel both ways', a
   await editsTravelBothWays(engine, phone, await firstSprite(phone), 'Nave');
   await keepShot('phone-live.png', phone.page);
   assert.deepEqual([...engine.errors, ...phone.errors], []);
+});
+
+test('from the start screen, VORAN Workspace hosts a new empty project at once and a phone joins with its key', async (t) => {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+  t.after(() => context.close());
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.goto(`${pages.base}/engine`);
+  const enterWorkspace = () => page.getByRole('button', { name: 'Entrar a Workspace →' }).click();
+
+  // Escape closes the top dialog first, then the screen itself, like the other Engine dialogs.
+  await enterWorkspace();
+  await page.getByRole('button', { name: 'Conexión entre equipos' }).click();
+  await page.locator('#ice-form').waitFor();
+  await page.keyboard.press('Escape');
+  await page.locator('#ice-form').waitFor({ state: 'detached' });
+  assert.equal(await page.locator('#workspace-home').isVisible(), true);
+  await page.keyboard.press('Escape');
+  await page.locator('#start').waitFor();
+  assert.equal(await page.locator('#workspace-home').isVisible(), false);
+
+  // A relay address that cannot work is refused before any project opens.
+  await enterWorkspace();
+  await page.locator('#wsh-relay').fill('ws://');
+  await page.locator('#wsh-host-empty').click();
+  await statusIs(page, 'wsh-relay-message', 'Dirección de relay no válida');
+  assert.equal(await page.locator('#editor').isVisible(), false);
+
+  // An http address stands for the relay's ws:// one.
+  await page.locator('#wsh-relay').fill(relay.url.replace('ws://', 'http://'));
+  await page.locator('#wsh-name').fill('Equipo');
+  await keepShot('workspace-home.png', page);
+  await page.locator('#wsh-host-empty').click();
+  await page.waitForFunction(() => /^Relay conectado · sala \d{6}$/.test(document.getElementById('ws-status')?.textContent ?? ''));
+  const key = await page.locator('#ws-key').textContent();
+  assert.match(key, /^\d{6}$/);
+  assert.equal(await page.locator('#editor').isVisible(), true);
+  assert.equal(await page.evaluate(() => window.vEd.session.doc.name), 'Equipo');
+  assert.equal(await page.evaluate(() => localStorage.getItem('voran_relay_url')), relay.url);
+  await keepShot('workspace-hosting.png', page);
+
+  const phone = await join(t, key, 'Ana');
+  await page.locator('.ws-guest[data-name="Ana"]').waitFor();
+  assert.deepEqual([...errors, ...phone.errors], []);
+});
+
+test('VORAN Workspace hosts a project kept in this browser: the same project opens once, not a copy', async (t) => {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+  t.after(() => context.close());
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.goto(`${pages.base}/engine`);
+  await page.locator('#new-name').fill('Guardado');
+  await page.getByRole('button', { name: '＋ Proyecto vacío' }).click();
+  const pid = await page.evaluate(() => window.vEd.session.doc.pid);
+  await page.locator('#btn-back').click();
+  await page.locator('#start').waitFor();
+  await page.getByRole('button', { name: 'Entrar a Workspace →' }).click();
+  await page.locator('#wsh-relay').fill(relay.url);
+  await keepShot('workspace-recent.png', page);
+  // An impatient double click: the panel the first click opened stays open and hosts once.
+  await page.locator('#wsh-recent').getByRole('button', { name: 'Alojar', exact: true }).dblclick();
+  await page.waitForFunction(() => /^Relay conectado · sala \d{6}$/.test(document.getElementById('ws-status')?.textContent ?? ''));
+  assert.deepEqual(await page.evaluate(() => [window.vEd.session.doc.pid, window.vEd.session.doc.name]), [pid, 'Guardado']);
+  const opened = () => page.evaluate(() => window.vEd.session.doc.journal.entries.filter((e) => e.text === 'abrió la sesión en línea como Host').length);
+  assert.equal(await opened(), 1);
+  assert.deepEqual(errors, []);
 });
 
 test('a phone with a key nobody hosts gets the relay\'s reason', async (t) => {

@@ -1,9 +1,9 @@
 import { describe, expect, test } from 'vitest';
 import type { Animation } from '../../src/engine/doc/index';
-import { getPixel, type Rgba } from '../../src/mobile/pixels/bitmap';
-import { bitmapFromDataUrl } from '../../src/mobile/pixels/png';
+import { getPixel, type Rgba } from '../../src/common/pixels/bitmap';
+import { bitmapFromDataUrl } from '../../src/common/pixels/png';
 import { GestureTracker, type GestureAction } from '../../src/mobile/editors/sprite/gestures';
-import { LAYER_LOCKED, SpriteModel } from '../../src/mobile/editors/sprite/model';
+import { LAYER_LOCKED, SpriteModel } from '../../src/common/sprite/model';
 import { ParticleSim, looks, settingsOf } from '../../src/mobile/editors/particles/sim';
 
 const RED: Rgba = [255, 0, 0, 255];

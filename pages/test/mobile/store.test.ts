@@ -7,7 +7,7 @@ import { buildList, thumbnailOf, toRecord } from '../../src/mobile/store/records
 import { createSampleProject } from '../../src/mobile/store/sample';
 import { HOST_STATUS, SAVE_FAILED_NOTICE, SAVE_FAILED_STATUS, SAVING, Saver } from '../../src/mobile/store/saver';
 import { fontSize, newUid, parseSettings } from '../../src/mobile/store/settings';
-import { bitmapFromDataUrl } from '../../src/mobile/pixels/png';
+import { bitmapFromDataUrl } from '../../src/common/pixels/png';
 
 describe('device settings', () => {
   test('missing or wrong-typed members take the defaults', () => {
@@ -169,7 +169,7 @@ describe('projects made by the Engine', () => {
   test("the Engine's starter project opens with its sprites as types the designer can draw", async () => {
     const { createStarterProject } = await import('../../src/engine/doc/index');
     const { typesOf, editableHere } = await import('../../src/mobile/model/objects');
-    const { SpriteModel } = await import('../../src/mobile/editors/sprite/model');
+    const { SpriteModel } = await import('../../src/common/sprite/model');
     const engineDoc = createStarterProject('Mi juego');
     const r = await projectFromText(JSON.stringify(engineDoc), async () => false);
     expect(r.ok).toBe(true);

@@ -1,12 +1,12 @@
 // The editor part of the Engine page: the start screen and the editor screen over one session.
 import './begin';
-import { UncaughtReporter, type Project } from '../doc';
+import { UncaughtReporter, createEmptyProject, createStarterProject, type Project } from '../doc';
 import { pageParts } from '../page_parts';
 import { Session } from './model/session';
 import { importProjectFile, importProjectText, pickFile, PROJECT_ACCEPT } from './open_file';
 import { editorRules } from './rules';
 import { webPersistence } from './web_persistence';
-import { blobBodyFetch, detectLauncher, indexedDbStore, isGuest, launcherPersistence, ProjectStore, type BridgeTransport } from '../bridge';
+import { blobBodyFetch, detectLauncher, indexedDbStore, isGuest, launcherPersistence, listFiles, projectList, ProjectStore, type BridgeTransport } from '../bridge';
 import { LauncherMode, autosaveMinutes, setAutosaveMinutes } from './launcher_mode';
 import { autosaveSection } from './views/autosave_settings';
 import { ProjectListView } from './views/project_list_view';
@@ -19,7 +19,8 @@ import { settingsDialog, settingsSections } from './views/dialogs';
 import { StartScreen } from './views/start_screen';
 import { toast } from './views/status';
 import { applyViewChoices } from './views/view_menu';
-import { attachWorkspace } from './views/workspace_panel';
+import { attachWorkspace, hostLive } from './views/workspace_panel';
+import { WorkspaceHome, launcherProjects, storedProjects, type HostPick, type RecentProject } from './views/workspace_home';
 
 declare global {
   interface Window {
@@ -53,6 +54,12 @@ class EditorApp {
     open: (doc) => this.open(doc),
     browse: () => void this.browse(),
     settings: () => settingsDialog(null),
+    workspace: () => this.showWorkspaceHome(),
+  }, this.store);
+  private readonly workspaceHome = new WorkspaceHome({
+    back: () => this.leaveWorkspaceHome(),
+    host: (pick, url) => this.hostProject(pick, url),
+    recent: () => this.recentProjects(),
   }, this.store);
   /** Set once VORAN Launcher answered: real project files, autosave, window title. */
   launcher: LauncherMode | null = null;
@@ -71,8 +78,14 @@ class EditorApp {
     this.startScreen.show();
     window.addEventListener('keydown', (e) => {
       if (this.screen) return this.screen.key(e);
-      // The start screen's dialogs (backups, draft question, deleting) close with Esc too.
-      if (e.key === 'Escape' && closeTopDialog()) e.preventDefault();
+      // The start screen's dialogs (backups, draft question, deleting) close with Esc too, and
+      // then the Workspace screen, like a dialog.
+      if (e.key !== 'Escape') return;
+      if (closeTopDialog()) e.preventDefault();
+      else if (this.workspaceHome.shown) {
+        e.preventDefault();
+        this.leaveWorkspaceHome();
+      }
     });
     window.addEventListener('pagehide', () => this.flush());
     document.addEventListener('visibilitychange', () => {
@@ -111,12 +124,12 @@ class EditorApp {
       persistence: this.persistence,
       store: this.store,
       shown: () => this.session?.doc ?? null,
-      startShown: () => this.startScreen.shown,
+      startShown: () => this.startScreen.shown || this.workspaceHome.shown,
       playingHere: playing,
       open: (doc) => this.open(doc),
       say: (t) => this.say(t),
       flush: () => this.flush(),
-      refreshList: () => this.startScreen.refresh(),
+      refreshList: () => (this.workspaceHome.shown ? this.workspaceHome.refresh() : this.startScreen.refresh()),
     }, transport);
     this.launcher = launcher;
     const list = new ProjectListView(transport, this.store, {
@@ -132,6 +145,33 @@ class EditorApp {
 
 
 
+  private showWorkspaceHome(): void {
+    this.startScreen.hide();
+    this.workspaceHome.show();
+  }
+
+  private leaveWorkspaceHome(): void {
+    this.workspaceHome.hide();
+    this.startScreen.show();
+  }
+
+  /** The same projects the start screen lists, in the browser or inside the launcher. */
+  private async recentProjects(): Promise<RecentProject[]> {
+    if (!this.launcher) return storedProjects(this.store.entries());
+    const model = projectList(await listFiles(this.launcher.transport), this.store.entries());
+    return launcherProjects(model.files, model.localOnly);
+  }
+
+  /** Opens the chosen project in the editor, then hosts it; nothing is hosted when it did not open. */
+  private async hostProject(pick: HostPick, url: string): Promise<void> {
+    const before = this.session;
+    if (pick.kind === 'empty') this.open(createEmptyProject(pick.name));
+    else if (pick.kind === 'starter') this.open(createStarterProject(pick.name));
+    else if (pick.kind === 'stored') await this.startScreen.openStored(pick.key);
+    else if (this.launcher) await this.launcher.openPath(pick.path);
+    if (this.session && this.session !== before) hostLive(url);
+  }
+
   private flush(): void {
     if (this.session) this.persistence.flush(this.session.doc);
   }
@@ -142,6 +182,7 @@ class EditorApp {
     this.screen?.destroy();
     this.session = new Session(doc, this.persistence, (t) => this.say(t), editorRules);
     this.startScreen.hide();
+    this.workspaceHome.hide();
     $('editor').hidden = false;
     this.screen = new EditorScreen(this.session, {
       back: () => void this.back(),

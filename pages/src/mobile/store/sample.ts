@@ -2,9 +2,9 @@
 // coin, sparks and smoke, and the group "Personajes".
 
 import { allocId, createEmptyProject, type Animation, type Project } from '../../engine/doc/index';
-import { createBitmap, parseHex, type Bitmap } from '../pixels/bitmap';
-import { drawEllipse, drawRect } from '../pixels/draw';
-import { pngDataUrl } from '../pixels/png';
+import { createBitmap, parseHex, type Bitmap } from '../../common/pixels/bitmap';
+import { drawEllipse, drawRect } from '../../common/pixels/draw';
+import { pngDataUrl } from '../../common/pixels/png';
 import { addGroup, createObject } from '../model/objects';
 import { PRESETS } from '../editors/particles/sim';
 

@@ -3,8 +3,8 @@
 
 import type { Project } from '../../engine/doc/index';
 import { storageGet, storageSet } from '../../common/storage';
-import { encodePng } from '../pixels/png';
-import type { Bitmap } from '../pixels/bitmap';
+import { encodePng } from '../../common/pixels/png';
+import type { Bitmap } from '../../common/pixels/bitmap';
 import { toRecord } from '../store/records';
 import { renderSpriteEditor, type BoardEditor, type BoardHooks } from '../editors/sprite/view';
 import type { App } from '../ui/app';

@@ -3,8 +3,8 @@
 // (undo travels as the inverse patch and leaves others' pixels alone).
 import { describe, expect, it } from 'vitest';
 import type { Animation } from '../../../src/engine/doc/index';
-import { bitmapFromDataUrl } from '../../../src/mobile/pixels/png';
-import { SpriteModel } from '../../../src/mobile/editors/sprite/model';
+import { bitmapFromDataUrl } from '../../../src/common/pixels/png';
+import { SpriteModel } from '../../../src/common/sprite/model';
 import { BoardGuest, BoardHost, type RawChannel } from '../../../src/mobile/zozu/board_room';
 import { BoardSync } from '../../../src/mobile/zozu/board_sync';
 import { GUEST_FAILED, GUEST_SLOW, GuestConnectWatch, PENDING_FAILING, PENDING_TIMED_OUT, PendingGuest } from '../../../src/mobile/zozu/connect_watch';

@@ -44,6 +44,8 @@ export function deleteSelection(s: Session): void {
   s.step((doc) => {
     out = deleteObjects(s.rules.defs, doc, s.layout, ids);
   });
+  // A sprite tab of a deleted object closes with it.
+  s.tabs.prune(s.doc);
   s.select([]);
   report(s, out);
 }

@@ -8,7 +8,7 @@ import type { Persistence } from './persistence';
 import type { LayoutCheck } from './project_check';
 import type { DefLookup } from './references';
 import { Selection } from './selection';
-import { Tabs, currentLayout } from './tabs';
+import { Tabs, currentLayout, type TabKind } from './tabs';
 
 /** What the editor needs from the runtime: the definitions' parameters and the layout check. */
 export interface Rules {
@@ -117,9 +117,11 @@ export class Session {
     this.emit('selection');
   }
 
-  openTab(kind: 'layout' | 'sheet', id: number): void {
+  openTab(kind: TabKind, id: number): void {
     this.tabs.open(kind, id);
     this.selection.clear();
+    // The sprite tab keeps its object in the inspector.
+    if (kind === 'sprite') this.selection.set([id]);
     this.emit('tabs');
   }
 

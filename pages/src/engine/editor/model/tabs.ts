@@ -1,7 +1,7 @@
-// Open tabs of the editor: layouts and event sheets, one active.
+// Open tabs of the editor: layouts, event sheets and the sprite editors of objects, one active.
 import type { Layout, Project } from '../../doc';
 
-export type TabKind = 'layout' | 'sheet';
+export type TabKind = 'layout' | 'sheet' | 'sprite';
 
 export interface Tab {
   kind: TabKind;
@@ -56,11 +56,23 @@ export class Tabs {
 }
 
 function exists(doc: Project, t: Tab): boolean {
-  return t.kind === 'layout' ? doc.layouts.some((l) => l.id === t.id) : doc.sheets.some((s) => s.id === t.id);
+  if (t.kind === 'layout') return doc.layouts.some((l) => l.id === t.id);
+  if (t.kind === 'sprite') return spriteLayout(doc, t.id) !== null;
+  return doc.sheets.some((s) => s.id === t.id);
 }
 
-/** The layout of the active tab; for a sheet tab the layout using that sheet, else the first. */
+/** The layout holding the sprite object with this id, or null when there is none. */
+function spriteLayout(doc: Project, objId: number): Layout | null {
+  return doc.layouts.find((l) => l.objects.some((o) => o.id === objId && o.type === 'sprite')) ?? null;
+}
+
+/** The layout of the active tab; for a sheet tab the layout using that sheet, for a sprite tab the
+ * layout of the object, else the first. */
 export function currentLayout(doc: Project, tab: Tab | null): Layout {
+  if (tab?.kind === 'sprite') {
+    const l = spriteLayout(doc, tab.id);
+    if (l) return l;
+  }
   if (tab?.kind === 'layout') {
     const l = doc.layouts.find((x) => x.id === tab.id);
     if (l) return l;

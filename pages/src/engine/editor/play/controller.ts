@@ -37,6 +37,7 @@ export class PlayController {
     const tab = tabs.current;
     if (tab?.kind === 'layout') return doc.layouts.find((l) => l.id === tab.id) ?? null;
     if (tab?.kind === 'sheet') return doc.layouts.find((l) => l.sheet === tab.id) ?? null;
+    if (tab?.kind === 'sprite') return doc.layouts.find((l) => l.objects.some((o) => o.id === tab.id)) ?? null;
     return null;
   }
 

@@ -35,6 +35,9 @@ const SHORTCUTS: Array<[string, string]> = [
   ['Ctrl+W', 'Cerrar la pestaña'], ['F2', 'Renombrar el objeto seleccionado'], ['Flechas', 'Mover el objeto (10 px o una celda)'],
   ['Supr', 'Borrar el objeto seleccionado'], ['Esc', 'Cerrar el diálogo o el menú'], ['Alt + arrastrar', 'Mover sin ajustar ni imanes'],
   ['Ctrl + arrastrar', 'Duplicar'], ['Mayús + clic', 'Añadir o quitar de la selección'], ['Rueda', 'Zoom'], ['Espacio + arrastrar / botón central', 'Desplazar la vista'],
+  ['B · E · G · I · L · U · O', 'Editor de sprite: lápiz, borrador, relleno, gotero, línea, rectángulo, elipse'],
+  ['M · W · V · H', 'Editor de sprite: selección, varita mágica, mover, mano'],
+  ['Supr (editor de sprite)', 'Borrar lo seleccionado del dibujo'],
 ];
 
 export function shortcutsDialog(): void {

@@ -1,5 +1,5 @@
 // The editor screen: top bar with its menus and status line, the browser on the left, tabs with
-// the layout canvas or the event sheet and the console in the centre, inspector and layers on the
+// the layout canvas, the event sheet or the sprite editor and the console in the centre, inspector and layers on the
 // right. It redraws the panels when the session says something changed.
 import type { DocObject } from '../../doc';
 import type { BridgeTransport } from '../../bridge';
@@ -19,6 +19,9 @@ import { showMenu, type MenuEntry } from './menu';
 import { chooseObjectType } from './new_object_dialog';
 import { ProjectBrowser } from './project_browser';
 import { EventSheetTab } from './event_sheet_tab';
+import { SpriteTab } from './sprite_tab';
+import { findSprite } from '../model/sprite_edits';
+import { representativeId } from '../model/objects';
 import { StatusLine } from './status';
 import { TabStrip } from './tab_strip';
 import { openViewMenu } from './view_menu';
@@ -46,6 +49,7 @@ export class EditorScreen {
   private readonly tabs: TabStrip;
   private readonly console: ConsoleView;
   private readonly sheet: EventSheetTab;
+  private readonly sprite: SpriteTab;
   private readonly centre = h('div', { class: 'centre-main' });
   private readonly nameEl = h('span', { class: 'project-name' });
   readonly player: PlayController;
@@ -60,6 +64,7 @@ export class EditorScreen {
     this.tabs = new TabStrip(s, { preview: () => this.playCurrent(), fit: () => this.canvas.fit(), previewing: playing });
     this.console = new ConsoleView(s);
     this.sheet = new EventSheetTab(s);
+    this.sprite = new SpriteTab(s);
     this.player = new PlayController({
       s,
       launcher: () => this.hooks.launcher(),
@@ -80,6 +85,7 @@ export class EditorScreen {
     setPlayController(null);
     this.off();
     this.sheet.destroy();
+    this.sprite.destroy();
     this.canvas.destroy();
     clear(this.root);
   }
@@ -141,9 +147,13 @@ export class EditorScreen {
     this.layers.render();
     this.console.render();
     const tab = this.s.tabs.current;
+    if (tab?.kind !== 'sprite') this.sprite.hide();
     if (tab?.kind === 'sheet') {
       if (this.sheet.el.parentElement !== this.centre) clear(this.centre, this.sheet.el);
       this.sheet.render(tab.id);
+    } else if (tab?.kind === 'sprite') {
+      if (this.sprite.el.parentElement !== this.centre) clear(this.centre, this.sprite.el);
+      this.sprite.render(tab.id);
     } else {
       if (this.canvas.canvas.parentElement !== this.centre) clear(this.centre, this.canvas.canvas);
       this.canvas.redraw();
@@ -211,8 +221,15 @@ export class EditorScreen {
     if (type) addObject(this.s, type);
   }
 
+  /** One sprite tab per object type: the tab belongs to the type's representative. */
   private spriteEditor(o: DocObject): void {
-    this.say(`El editor de sprites de «${o.name}» todavía no está disponible en esta versión.`);
+    const rep = representativeId(o);
+    this.s.openTab('sprite', findSprite(this.s.doc, rep) ? rep : o.id);
+  }
+
+  /** Keys of the sprite tab (tools, Delete); true when used. */
+  spriteKey(e: KeyboardEvent): boolean {
+    return this.s.tabs.current?.kind === 'sprite' && this.sprite.key(e);
   }
 
   /** Keys of the editor (off while a game runs or a dialog is open). */

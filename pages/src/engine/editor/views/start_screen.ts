@@ -1,5 +1,5 @@
-// The start screen: create a project, open a file, Workspace and the projects kept in this
-// browser.
+// The start screen: create a project, open a file, the way into VORAN Workspace and the projects
+// kept in this browser.
 import { createEmptyProject, createStarterProject } from '../../doc';
 import { prepareForOpen } from '../../doc';
 import type { Project } from '../../doc';
@@ -15,6 +15,8 @@ export interface StartActions {
   open(doc: Project): void;
   browse(): void;
   settings(): void;
+  /** "Entrar a Workspace →": the collaboration screen. */
+  workspace(): void;
 }
 
 /** Draws the launcher's project list instead of the browser-only one. */
@@ -107,11 +109,10 @@ export class StartScreen {
   }
 
   private workspace(): HTMLElement {
-    const enter = () => alertText('VORAN Workspace todavía no está disponible en esta versión del Engine.');
     return h('section', { class: 'card' },
       h('h2', {}, 'VORAN Workspace'),
       h('p', { class: 'muted' }, 'Colabora con tu equipo en salas compartidas. No necesitas un proyecto para entrar.'),
-      h('button', { type: 'button', on: { click: () => void enter() } }, 'Entrar a Workspace →'));
+      h('button', { type: 'button', id: 'btn-workspace-home', on: { click: () => this.actions.workspace() } }, 'Entrar a Workspace →'));
   }
 
   private recent(): HTMLElement {

@@ -159,20 +159,23 @@ function pageContent(s: HostSession): Node[] {
   return sessionPage(s);
 }
 
+/** Starts hosting on `address`; answers why it could not (the page shows it), else null. */
+function begin(s: HostSession, address: string): string | null {
+  releaseHostEvents(); // left over from a session that ended with the page
+  const result = s.start(address);
+  if (result === null || !/^wss?:\/\//.test(result)) return result ?? '';
+  storageSet(RELAY_URL_KEY, result);
+  render();
+  return null;
+}
+
 function sessionPage(s: HostSession): Node[] {
   if (!s.hosting) {
     const saved = storageGet(RELAY_URL_KEY);
     const relay = h('input', { id: 'ws-relay', value: chooseRelayAddress(null, saved, () => storageRemove(RELAY_URL_KEY)), size: 34 });
     const error = h('p', { class: 'ws-error', id: 'ws-error' });
     const start = () => {
-      releaseHostEvents(); // left over from a session that ended with the page
-      const result = s.start(relay.value);
-      if (result === null || !/^wss?:\/\//.test(result)) {
-        error.textContent = result ?? '';
-        return;
-      }
-      storageSet(RELAY_URL_KEY, result);
-      render();
+      error.textContent = begin(s, relay.value) ?? '';
     };
     return [
       h('p', {}, 'Abre una sesión en vivo: tu equipo entra desde VORAN Mobile con la clave de 6 cifras.'),
@@ -231,8 +234,23 @@ export function reserveEvent(sheetId: number, path: number[] | null): void {
 }
 
 /** "👥 Workspace" in the top bar. */
-export function workspaceDialog(): void {
+export function workspaceDialog(settleMs = 0): void {
   body = h('div', { class: 'ws-panel', id: 'ws-panel' });
-  void dialog('Workspace en vivo', body, [{ label: 'Cerrar', value: true }], { wide: true });
+  void dialog('Workspace en vivo', body, [{ label: 'Cerrar', value: true }], { wide: true, settleMs });
   render();
+}
+
+/**
+ * The Workspace screen opened a project to host it: the panel opens on "Sesión" with the session
+ * already starting on `address`, so the key is there to give at once.
+ */
+export function hostLive(address: string): void {
+  page = 'session';
+  // Opened by a click elsewhere on the screen: a double click must not close it at once.
+  workspaceDialog(600);
+  const s = hostSession();
+  if (s.hosting) return;
+  const why = begin(s, address);
+  const error = document.getElementById('ws-error');
+  if (why && error) error.textContent = why;
 }

@@ -2,18 +2,18 @@
 
 import { allocId, pickedFileTooLarge, type Animation, type DocObject } from '../../../engine/doc/index';
 import { copyToInstances, findObject } from '../../model/objects';
-import { createBitmap, parseHex, toHex, type Bitmap, type Rgba } from '../../pixels/bitmap';
-import { BLEND_MODES } from '../../pixels/blend';
-import { resample } from '../../pixels/draw';
-import { encodePng } from '../../pixels/png';
+import { createBitmap, parseHex, toHex, type Bitmap, type Rgba } from '../../../common/pixels/bitmap';
+import { BLEND_MODES } from '../../../common/pixels/blend';
+import { fitInto } from '../../../common/pixels/draw';
+import { encodePng } from '../../../common/pixels/png';
 import type { App } from '../../ui/app';
 import { askText, button, choose, confirmSheet, h, sheet, toast } from '../../ui/dom';
 import { icon } from '../../ui/icons';
 import { decodeGifFrames, decodeImageFile, download, pickFile } from '../../ui/files';
 import { topBar } from '../../ui/top_bar';
-import { imageDataToBitmap, prepareDecoder } from './decode';
+import { imageDataToBitmap, prepareDecoder } from '../../../common/sprite/decode';
 import { GestureTracker, type GestureAction } from './gestures';
-import { SpriteModel, TOOLS, type Tool } from './model';
+import { SpriteModel, TOOLS, type Tool } from '../../../common/sprite/model';
 
 const PALETTE = ['#000000', '#1d2b53', '#7e2553', '#008751', '#ab5236', '#5f574f', '#c2c3c7', '#fff1e8', '#ff004d', '#ffa300', '#ffec27', '#00e436', '#29adff', '#83769c', '#ff77a8', '#ffccaa'];
 const IMPORT_MAX_SIDE = 512;
@@ -550,17 +550,6 @@ function build(app: App, obj: DocObject, root: HTMLElement, decode: Parameters<t
   }
   // A debugging and test aid: the model of the open editor.
   (window as unknown as { vSprite?: () => SpriteModel }).vSprite = () => model;
-}
-
-function fitInto(src: Bitmap, w: number, h: number): Bitmap {
-  const k = Math.min(1, w / src.w, h / src.h);
-  const sw = Math.max(1, Math.round(src.w * k)), sh = Math.max(1, Math.round(src.h * k));
-  const scaled = createBitmap(sw, sh);
-  resample(src, sw, sh, scaled);
-  const out = createBitmap(w, h);
-  const ox = Math.floor((w - sw) / 2), oy = Math.floor((h - sh) / 2);
-  for (let y = 0; y < sh; y++) out.data.set(scaled.data.subarray(y * sw * 4, (y + 1) * sw * 4), ((y + oy) * w + ox) * 4);
-  return out;
 }
 
 function usedColours(m: SpriteModel): Rgba[] {

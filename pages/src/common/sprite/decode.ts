@@ -1,9 +1,9 @@
 // Pictures of an animation as bitmaps: PNGs this page wrote are read directly; anything else
 // (other PNG kinds, JPEG, WebP from other tools) goes through the browser's decoder first.
 
-import type { Animation } from '../../../engine/doc/index';
-import { createBitmap, type Bitmap } from '../../pixels/bitmap';
-import { bitmapFromDataUrl } from '../../pixels/png';
+import type { Animation } from '../../engine/doc/index';
+import { createBitmap, type Bitmap } from '../pixels/bitmap';
+import { bitmapFromDataUrl } from '../pixels/png';
 import type { Decode } from './model';
 
 function urlsOf(anims: Animation[]): string[] {
@@ -37,9 +37,9 @@ async function browserDecode(url: string): Promise<Bitmap | null> {
   }
 }
 
-/** A decoder for every picture of the animations, ready to use synchronously. */
-export async function prepareDecoder(anims: Animation[]): Promise<Decode> {
-  const cache = new Map<string, Bitmap | null>();
+/** A decoder for every picture of the animations, ready to use synchronously. A cache kept by the
+ * caller spares decoding again the pictures it already holds. */
+export async function prepareDecoder(anims: Animation[], cache = new Map<string, Bitmap | null>()): Promise<Decode> {
   for (const url of urlsOf(anims)) {
     if (cache.has(url) || !url.startsWith('data:image/')) continue;
     cache.set(url, bitmapFromDataUrl(url) ?? (await browserDecode(url)));

@@ -1,7 +1,7 @@
 // Brush strokes and shapes on a bitmap. A `null` colour erases (transparent pixels). An optional
 // selection mask limits every change to the selected pixels.
 
-import { setPixel, type Bitmap, type Rgba } from './bitmap';
+import { createBitmap, setPixel, type Bitmap, type Rgba } from './bitmap';
 
 const CLEAR: Rgba = [0, 0, 0, 0];
 
@@ -133,4 +133,25 @@ export function resample(src: Bitmap, w: number, h: number, out: Bitmap): void {
       out.data.set(src.data.subarray(s, s + 4), (y * out.w + x) * 4);
     }
   }
+}
+
+/** The picture scaled down (never up) to fit w × h, centred on a transparent bitmap of that size. */
+export function fitInto(src: Bitmap, w: number, h: number): Bitmap {
+  const k = Math.min(1, w / src.w, h / src.h);
+  const sw = Math.max(1, Math.round(src.w * k)), sh = Math.max(1, Math.round(src.h * k));
+  const scaled = createBitmap(sw, sh);
+  resample(src, sw, sh, scaled);
+  return placeCentred(scaled, w, h);
+}
+
+/** The picture at its own size, centred on a transparent bitmap of w × h (cut where it is larger). */
+export function placeCentred(src: Bitmap, w: number, h: number): Bitmap {
+  const out = createBitmap(w, h);
+  const ox = Math.floor((w - src.w) / 2), oy = Math.floor((h - src.h) / 2);
+  const x0 = Math.max(0, -ox), x1 = Math.min(src.w, w - ox);
+  if (x1 <= x0) return out;
+  for (let y = Math.max(0, -oy); y < Math.min(src.h, h - oy); y++) {
+    out.data.set(src.data.subarray((y * src.w + x0) * 4, (y * src.w + x1) * 4), ((y + oy) * w + ox + x0) * 4);
+  }
+  return out;
 }

@@ -1,10 +1,10 @@
 import { describe, expect, test } from 'vitest';
-import { createBitmap, getPixel, setPixel, type Bitmap, type Rgba } from '../../src/mobile/pixels/bitmap';
-import { BLEND_MODES, blendColour, compositeInto, type BlendMode } from '../../src/mobile/pixels/blend';
-import { drawEllipse, drawLine, moveSelection, rectMask } from '../../src/mobile/pixels/draw';
-import { floodFill, magicWand, replaceColour } from '../../src/mobile/pixels/fill';
-import { flatten } from '../../src/mobile/pixels/flatten';
-import { bitmapFromDataUrl, decodePng, encodePng, pngDataUrl } from '../../src/mobile/pixels/png';
+import { createBitmap, getPixel, setPixel, type Bitmap, type Rgba } from '../../src/common/pixels/bitmap';
+import { BLEND_MODES, blendColour, compositeInto, type BlendMode } from '../../src/common/pixels/blend';
+import { drawEllipse, drawLine, moveSelection, rectMask } from '../../src/common/pixels/draw';
+import { floodFill, magicWand, replaceColour } from '../../src/common/pixels/fill';
+import { flatten } from '../../src/common/pixels/flatten';
+import { bitmapFromDataUrl, decodePng, encodePng, pngDataUrl } from '../../src/common/pixels/png';
 
 // A bitmap from rows of characters: '.' transparent, letters map to colours.
 const COLOURS: Record<string, Rgba> = {

@@ -11,7 +11,11 @@ export class StepHistory {
   private done: Step[] = [];
   private undone: Step[] = [];
 
+  /** Steps pushed so far: tells a caller whether a gesture recorded anything. */
+  pushed = 0;
+
   push(step: Step): void {
+    this.pushed++;
     this.done.push(step);
     if (this.done.length > HISTORY_LIMIT) this.done.shift();
     this.undone = [];

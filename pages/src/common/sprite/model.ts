@@ -2,13 +2,13 @@
 // active layer and frame, the selection, the drawing tools and undo/redo. No DOM: the view feeds
 // it canvas coordinates and draws what it answers.
 
-import type { Animation, Frame } from '../../../engine/doc/index';
-import { cloneBitmap, createBitmap, getPixel, opaqueBounds, words, type Bitmap, type Rgba } from '../../pixels/bitmap';
-import { asBlendMode, type BlendMode } from '../../pixels/blend';
-import { drawEllipse, drawLine, drawRect, flip, moveSelection, rectMask, stamp } from '../../pixels/draw';
-import { floodFill, magicWand, replaceColour } from '../../pixels/fill';
-import { flatten } from '../../pixels/flatten';
-import { pngDataUrl } from '../../pixels/png';
+import type { Animation, Frame } from '../../engine/doc/index';
+import { cloneBitmap, createBitmap, getPixel, opaqueBounds, words, type Bitmap, type Rgba } from '../pixels/bitmap';
+import { asBlendMode, type BlendMode } from '../pixels/blend';
+import { drawEllipse, drawLine, drawRect, flip, moveSelection, rectMask, stamp } from '../pixels/draw';
+import { floodFill, magicWand, replaceColour } from '../pixels/fill';
+import { flatten } from '../pixels/flatten';
+import { pngDataUrl } from '../pixels/png';
 import { StepHistory } from './history';
 
 export const TOOLS = [
@@ -132,7 +132,8 @@ export class SpriteModel {
       } else {
         const cels: Record<string, string> = {};
         for (const l of this.layers) cels[l.id] = pngDataUrl(this.cel(f, l.id));
-        rec = { id: f.id, d: pngDataUrl(this.flatFrame(f)), cels: cels as unknown as unknown[] };
+        // A redrawn frame keeps what other editors stored on it (hitbox and image-point overrides).
+        rec = { ...prev, id: f.id, d: pngDataUrl(this.flatFrame(f)), cels: cels as unknown as unknown[] };
       }
       if (f.ms !== undefined) rec.ms = f.ms;
       else delete rec.ms;
