@@ -1,5 +1,6 @@
 # Debian packages built with CPack (scripts/package.sh): one package per component.
-#   launcher → voran-launcher: the desktop program, its menu entry, icons and AppStream metainfo.
+#   launcher → voran-launcher: the desktop program, its GTK/WebKit module, its menu entry, icons and
+#              AppStream metainfo.
 #   relay    → voran-relay: the Workspace relay with a systemd unit running it as its own user.
 # A new package is one more component: its install rules below, its name and control files in
 # the CPACK_DEBIAN_<COMPONENT>_* settings, and its name in VORAN_PACKAGE_COMPONENTS.
@@ -13,6 +14,9 @@ if(TARGET voran-launcher)
   set(app_id com.voran.launcher)
   set(launcher_files ${VORAN_PACKAGING_DIR}/launcher)
   install(TARGETS voran-launcher RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT launcher)
+  # Found by the program relative to its own file: bin/../lib/voran-launcher/. dpkg-shlibdeps
+  # scans it too, so the package still depends on GTK and WebKitGTK.
+  install(TARGETS voran-launcher-gtk LIBRARY DESTINATION ${VORAN_GTK_MODULE_DIR} COMPONENT launcher)
   install(FILES ${launcher_files}/${app_id}.desktop
           DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT launcher)
   install(FILES ${launcher_files}/${app_id}.svg

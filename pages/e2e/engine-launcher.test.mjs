@@ -279,14 +279,20 @@ test('the project list: local-only projects, saving one as a file, a file delete
 test('VORAN Workspace lists the project files like the start screen and hosts the one picked, bound to its file', async () => {
   const context = await browser.newContext();
   const { page, errors } = await engine(context);
+  const file = path.join(host.projects, 'Equipo.vrn');
+  await newProject(page, 'Equipo');
+  await host.answer(file);
+  await page.keyboard.press('Control+s');
+  await until('saved as a file', () => existsSync(file));
+  await backToStart(page);
   await page.getByRole('button', { name: 'Entrar a Workspace →' }).click();
   // Nobody listens there: hosting starts and keeps trying, without leaving this machine.
   await page.locator('#wsh-relay').fill('ws://127.0.0.1:9');
-  const nave = page.locator('#wsh-recent .recent-row', { has: page.getByText('Nave', { exact: true }) });
-  await nave.getByRole('button', { name: 'Alojar', exact: true }).click();
+  const equipo = page.locator('#wsh-recent .recent-row', { has: page.getByText('Equipo', { exact: true }) });
+  await equipo.getByRole('button', { name: 'Alojar', exact: true }).click();
   await page.locator('#ws-key').waitFor();
   assert.match(await page.locator('#ws-key').textContent(), /^\d{6}$/);
-  assert.equal(await page.evaluate(() => window.vEd.persistence.binding.file), path.join(host.projects, 'Nave.vrn'));
+  assert.equal(await page.evaluate(() => window.vEd.persistence.binding.file), file);
   assert.deepEqual(errors, []);
   await context.close();
 });

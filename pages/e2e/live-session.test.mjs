@@ -112,10 +112,12 @@ test('from the start screen, VORAN Workspace hosts a new empty project at once a
   assert.deepEqual([...errors, ...phone.errors], []);
 });
 
-test('VORAN Workspace hosts a project kept in this browser: the same project opens, not a copy', async (t) => {
+test('VORAN Workspace hosts a project kept in this browser: the same project opens once, not a copy', async (t) => {
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
   t.after(() => context.close());
   const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
   await page.goto(`${pages.base}/engine`);
   await page.locator('#new-name').fill('Guardado');
   await page.getByRole('button', { name: '＋ Proyecto vacío' }).click();
@@ -125,9 +127,13 @@ test('VORAN Workspace hosts a project kept in this browser: the same project ope
   await page.getByRole('button', { name: 'Entrar a Workspace →' }).click();
   await page.locator('#wsh-relay').fill(relay.url);
   await keepShot('workspace-recent.png', page);
-  await page.locator('#wsh-recent').getByRole('button', { name: 'Alojar', exact: true }).click();
+  // An impatient double click: the panel the first click opened stays open and hosts once.
+  await page.locator('#wsh-recent').getByRole('button', { name: 'Alojar', exact: true }).dblclick();
   await page.waitForFunction(() => /^Relay conectado · sala \d{6}$/.test(document.getElementById('ws-status')?.textContent ?? ''));
   assert.deepEqual(await page.evaluate(() => [window.vEd.session.doc.pid, window.vEd.session.doc.name]), [pid, 'Guardado']);
+  const opened = () => page.evaluate(() => window.vEd.session.doc.journal.entries.filter((e) => e.text === 'abrió la sesión en línea como Host').length);
+  assert.equal(await opened(), 1);
+  assert.deepEqual(errors, []);
 });
 
 test('a phone with a key nobody hosts gets the relay\'s reason', async (t) => {

@@ -43,8 +43,9 @@ has_files() {  # has_files DEB PATH... — every PATH is in the package
   local listing; listing="$(dpkg-deb -c "$1" | awk '{print $6}')"; shift
   for f in "$@"; do grep -qx "./$f" <<<"$listing" || { echo "    missing $f"; return 1; }; done
 }
-check "voran-launcher holds the program, menu entry, icons and metainfo" has_files "$launcher_deb" \
-  usr/bin/voran-launcher usr/share/applications/com.voran.launcher.desktop \
+check "voran-launcher holds the program, its GTK module, menu entry, icons and metainfo" has_files "$launcher_deb" \
+  usr/bin/voran-launcher usr/lib/voran-launcher/voran-launcher-gtk.so \
+  usr/share/applications/com.voran.launcher.desktop \
   usr/share/icons/hicolor/scalable/apps/com.voran.launcher.svg \
   usr/share/icons/hicolor/48x48/apps/com.voran.launcher.png \
   usr/share/icons/hicolor/256x256/apps/com.voran.launcher.png \

@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "shell/gtk_module.h"
 #include "shell/shell.h"
 
 namespace voran {
@@ -23,11 +24,6 @@ class CommandBridge;
 }
 
 namespace voran::gtk {
-
-// Picks the destination of a download from the proposed name and the window's start folder;
-// std::nullopt refuses the download.
-using DownloadChooser = std::function<std::optional<std::filesystem::path>(
-    const std::string& proposed_name, const std::filesystem::path& start_folder)>;
 
 struct GtkShellOptions {
   // Where the web views keep local storage, IndexedDB and their caches.

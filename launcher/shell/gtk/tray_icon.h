@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-namespace voran::gtk {
+#include "shell/gtk_module.h"
 
-using TrayItemHandler = std::function<void(std::string_view item_id)>;
+namespace voran::gtk {
 
 // Builds the tray icon `vl_tray`, with the image `voran-launcher.png` from `icon_folder` when there
 // is one (empty: no image); it lives until the process ends. Answers an error text when the icon

@@ -58,7 +58,7 @@ class EditorApp {
   }, this.store);
   private readonly workspaceHome = new WorkspaceHome({
     back: () => this.leaveWorkspaceHome(),
-    host: (pick, url) => void this.hostProject(pick, url),
+    host: (pick, url) => this.hostProject(pick, url),
     recent: () => this.recentProjects(),
   }, this.store);
   /** Set once VORAN Launcher answered: real project files, autosave, window title. */

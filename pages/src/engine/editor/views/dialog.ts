@@ -13,7 +13,14 @@ interface Open {
 }
 const stack: Open[] = [];
 
-export function dialog<T>(title: string, body: Node | string, buttons: DialogButton<T>[], opts: { wide?: boolean; bind?: (close: (v: T) => void) => void } = {}): Promise<T | null> {
+export interface DialogOptions<T> {
+  wide?: boolean;
+  bind?: (close: (v: T) => void) => void;
+  /** A press on the backdrop this soon after opening is the end of the click that opened it. */
+  settleMs?: number;
+}
+
+export function dialog<T>(title: string, body: Node | string, buttons: DialogButton<T>[], opts: DialogOptions<T> = {}): Promise<T | null> {
   return new Promise((resolve) => {
     const backdrop = h('div', { class: 'dlg-back' });
     const content = typeof body === 'string' ? h('div', { class: 'dlg-body', html: body }) : h('div', { class: 'dlg-body' }, body);
@@ -30,8 +37,9 @@ export function dialog<T>(title: string, body: Node | string, buttons: DialogBut
     const box = h('div', { class: 'dlg' + (opts.wide ? ' wide' : ''), role: 'dialog', 'aria-label': title },
       title ? h('h2', {}, title) : null, content, buttons.length ? row : null);
     backdrop.append(box);
+    const opened = performance.now();
     backdrop.addEventListener('mousedown', (e) => {
-      if (e.target === backdrop) entry.close(null);
+      if (e.target === backdrop && performance.now() - opened >= (opts.settleMs ?? 0)) entry.close(null);
     });
     stack.push(entry);
     document.body.append(backdrop);

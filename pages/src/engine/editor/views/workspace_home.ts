@@ -27,7 +27,7 @@ export interface RecentProject {
 export interface WorkspaceHomeActions {
   back(): void;
   /** Opens the pick in the editor and starts hosting on the relay address `url`. */
-  host(pick: HostPick, url: string): void;
+  host(pick: HostPick, url: string): Promise<void>;
   /** The recent projects, as the start screen lists them. */
   recent(): Promise<RecentProject[]>;
 }
@@ -56,6 +56,8 @@ export class WorkspaceHome {
   private list = h('div');
   // Only the latest list drawn: an older answer arriving late is dropped.
   private generation = 0;
+  // A second click while a project is still opening would open (and host) it twice.
+  private opening = false;
 
   constructor(private readonly actions: WorkspaceHomeActions, private readonly store: ProjectStore) {}
 
@@ -163,8 +165,11 @@ export class WorkspaceHome {
   }
 
   private host(pick: HostPick): void {
+    if (this.opening) return;
     const url = this.relayAddress();
-    if (url) this.actions.host(pick, url);
+    if (!url) return;
+    this.opening = true;
+    void this.actions.host(pick, url).finally(() => (this.opening = false));
   }
 
   private say(text: string, bad: boolean): void {

@@ -234,9 +234,9 @@ export function reserveEvent(sheetId: number, path: number[] | null): void {
 }
 
 /** "👥 Workspace" in the top bar. */
-export function workspaceDialog(): void {
+export function workspaceDialog(settleMs = 0): void {
   body = h('div', { class: 'ws-panel', id: 'ws-panel' });
-  void dialog('Workspace en vivo', body, [{ label: 'Cerrar', value: true }], { wide: true });
+  void dialog('Workspace en vivo', body, [{ label: 'Cerrar', value: true }], { wide: true, settleMs });
   render();
 }
 
@@ -246,7 +246,8 @@ export function workspaceDialog(): void {
  */
 export function hostLive(address: string): void {
   page = 'session';
-  workspaceDialog();
+  // Opened by a click elsewhere on the screen: a double click must not close it at once.
+  workspaceDialog(600);
   const s = hostSession();
   if (s.hosting) return;
   const why = begin(s, address);
