@@ -9,7 +9,7 @@ import { buildBaseline, buildBatch } from '../../../src/common/workspace/sync';
 import { allocId, type Animation, type Project } from '../../../src/engine/doc';
 import { deleteSelection } from '../../../src/engine/editor/model/edits';
 import {
-  canvasSide, editAnimation, ensureAnimation, findSprite, newAnimation, renameAnimation, resizeAnimation, setAnimationFps,
+  canvasSide, deleteAnimation, editAnimation, LAST_ANIMATION, shareWithInstances, ensureAnimation, findSprite, newAnimation, renameAnimation, resizeAnimation, setAnimationFps,
 } from '../../../src/engine/editor/model/sprite_edits';
 import { box, doc, session } from './fixture';
 
@@ -130,6 +130,21 @@ describe('animations', () => {
     const made = ensureAnimation(d, bare);
     expect([made.name, bare.cur, made.cw]).toEqual(['Idle', made.id, 32]);
     expect(ensureAnimation(d, bare)).toBe(made);
+  });
+
+  it('deletes an animation everywhere, moves the current one off it and keeps the last', () => {
+    const d = project();
+    const o = findSprite(d, 1)!.obj;
+    const run = newAnimation(d, o, 'Correr');
+    o.cur = run.id;
+    shareWithInstances(d, o);
+    expect(findSprite(d, 3)!.obj.cur).toBe(70);
+    findSprite(d, 3)!.obj.cur = run.id;
+    expect(deleteAnimation(o, run.id)).toBeNull();
+    shareWithInstances(d, o);
+    for (const id of [1, 3]) expect(findSprite(d, id)!.obj).toMatchObject({ cur: 70, anims: [{ id: 70 }] });
+    expect(deleteAnimation(o, 70)).toBe(LAST_ANIMATION);
+    expect(o.anims).toHaveLength(1);
   });
 
   it('renames to a free name and keeps the old one for blank text', () => {

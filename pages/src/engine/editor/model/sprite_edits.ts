@@ -78,6 +78,18 @@ export function setAnimationFps(anim: Animation, raw: unknown): number {
   return anim.fps;
 }
 
+export const LAST_ANIMATION = 'Debe quedar al menos una animación';
+
+/** Removes an animation; the last one stays (the answer is then the refusal). The object's
+ * current animation moves to the first one left when it was this one. */
+export function deleteAnimation(obj: DocObject, animId: number): string | null {
+  const anims = obj.anims ?? [];
+  if (anims.length < 2) return LAST_ANIMATION;
+  obj.anims = anims.filter((a) => a.id !== animId);
+  if (!obj.anims.some((a) => a.id === obj.cur)) obj.cur = obj.anims[0].id;
+  return null;
+}
+
 /** Every other instance of the object's type takes a copy of its animations. */
 export function shareWithInstances(doc: Project, obj: DocObject): void {
   const rep = representativeId(obj);

@@ -10,10 +10,12 @@ import { bitmapFromDataUrl } from '../../../common/pixels/png';
 import { prepareDecoder } from '../../../common/sprite/decode';
 import { SpriteModel, TOOLS, type Tool } from '../../../common/sprite/model';
 import {
-  animationOf, editAnimation, ensureAnimation, findSprite, FPS_MAX, FPS_MIN, newAnimation, renameAnimation,
+  animationOf, deleteAnimation, editAnimation, ensureAnimation, findSprite, FPS_MAX, FPS_MIN, newAnimation, renameAnimation,
   resizeAnimation, setAnimationFps, shareWithInstances,
 } from '../model/sprite_edits';
 import { askCanvasSize, pickPicture } from './sprite_actions';
+import { confirmHtml } from './dialog';
+import { escapeHtml } from '../../../common/escape';
 import type { Session } from '../model/session';
 import { clear, h } from './dom';
 import './sprite_editor.css';
@@ -228,6 +230,24 @@ export class SpriteTab implements SpritePanelHost {
     });
   }
 
+  private async removeAnim(): Promise<void> {
+    const ref = findSprite(this.s.doc, this.objId);
+    const anim = ref && animationOf(ref.obj, this.animId);
+    if (!ref || !anim) return;
+    if ((ref.obj.anims ?? []).length < 2) return this.s.say(deleteAnimation(ref.obj, anim.id)!);
+    const sure = await confirmHtml(`¿Eliminar la animación «${escapeHtml(anim.name)}» con sus ${anim.frames.length} cuadro(s)? Las condiciones y acciones que la usan aparecerán en «Revisar proyecto».`, 'Eliminar');
+    if (!sure) return;
+    this.stopPlaying();
+    this.s.step((doc) => {
+      const r = findSprite(doc, this.objId);
+      if (!r) return;
+      const refusal = deleteAnimation(r.obj, anim.id);
+      if (refusal) return refusal;
+      shareWithInstances(doc, r.obj);
+      this.animId = null;
+    });
+  }
+
   private animBar(obj: DocObject, anim: Animation): void {
     const m = this.current;
     const choose = h('select', { 'aria-label': 'Animación', id: 'sprite-anim' },
@@ -250,6 +270,7 @@ export class SpriteTab implements SpritePanelHost {
       h('span', { class: 'sprite-title' }, `🎞️ ${obj.name}`),
       h('label', { class: 'field inline' }, h('span', {}, 'Animación'), choose),
       b('＋', 'Nueva animación', () => this.addAnim()),
+      b('🗑', 'Eliminar la animación', () => void this.removeAnim()),
       h('label', { class: 'field inline' }, h('span', {}, 'Nombre'), name),
       h('label', { class: 'field inline' }, h('span', {}, 'FPS'), fps),
       h('label', { class: 'field inline check' }, loop, h('span', {}, 'Bucle')),
