@@ -67,13 +67,19 @@ test('an Engine hosts, a phone joins with the key and edits travel both ways', a
   assert.deepEqual([...engine.errors, ...phone.errors], []);
 });
 
-test('from the start screen, VORAN Workspace hosts a new empty project at once and a phone joins with its key', async (t) => {
+// An Engine page on its start screen, in a context of its own, collecting its page errors.
+async function engineStartScreen(t) {
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
   t.after(() => context.close());
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   await page.goto(`${pages.base}/engine`);
+  return { page, errors };
+}
+
+test('from the start screen, VORAN Workspace hosts a new empty project at once and a phone joins with its key', async (t) => {
+  const { page, errors } = await engineStartScreen(t);
   const enterWorkspace = () => page.getByRole('button', { name: 'Entrar a Workspace →' }).click();
 
   // Escape closes the top dialog first, then the screen itself, like the other Engine dialogs.
@@ -113,12 +119,7 @@ test('from the start screen, VORAN Workspace hosts a new empty project at once a
 });
 
 test('VORAN Workspace hosts a project kept in this browser: the same project opens once, not a copy', async (t) => {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
-  t.after(() => context.close());
-  const page = await context.newPage();
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(e.message));
-  await page.goto(`${pages.base}/engine`);
+  const { page, errors } = await engineStartScreen(t);
   await page.locator('#new-name').fill('Guardado');
   await page.getByRole('button', { name: '＋ Proyecto vacío' }).click();
   const pid = await page.evaluate(() => window.vEd.session.doc.pid);
