@@ -26,15 +26,20 @@ export interface Scene {
   marquee: Rect | null;
 }
 
+// Decoded pictures by source, the most recently drawn last. Every redrawn sprite frame is a new
+// data URL, so the oldest are let go once the cache holds more than the editor could be drawing.
 const images = new Map<string, HTMLImageElement>();
+const IMAGES_KEPT = 1024;
 export function imageOf(src: string, onLoad: () => void): HTMLImageElement | null {
   let img = images.get(src);
-  if (!img) {
+  if (img) images.delete(src);
+  else {
     img = new Image();
     img.onload = onLoad;
     img.src = src;
-    images.set(src, img);
   }
+  images.set(src, img);
+  if (images.size > IMAGES_KEPT) images.delete(images.keys().next().value as string);
   return img.complete && img.naturalWidth > 0 ? img : null;
 }
 
