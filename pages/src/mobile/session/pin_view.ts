@@ -3,7 +3,7 @@
 
 import type { Layout } from '../../engine/doc/index';
 import { PIN_GONE, pinPlace, pinTitle, type Pin } from '../../common/workspace/pins';
-import { STAGE_H, STAGE_W, menusOf } from '../editors/menus/model';
+import { STAGE_H, STAGE_W, menusOf } from '../../common/menus/model';
 import { menuItemElement } from '../editors/menus/view';
 import type { App } from '../ui/app';
 import { button, h, toast } from '../ui/dom';

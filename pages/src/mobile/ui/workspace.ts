@@ -2,7 +2,7 @@
 // "Objetos", "Partículas", "Biblioteca", "Menús" and "Sync".
 
 import type { DocObject, Project } from '../../engine/doc/index';
-import { createMenu, menusOf } from '../editors/menus/model';
+import { createMenu, menusOf } from '../../common/menus/model';
 import { SPRITE_SIZES, addGroup, createObject, deleteType, editableHere, groupsOf, removeGroup, renameType, toggleInGroup, typesOf, type Kind } from '../model/objects';
 import { exportName, exportText } from '../store/export';
 import { renderSync } from '../session/sync_screen';

@@ -1,7 +1,7 @@
-// Open tabs of the editor: layouts, event sheets and the sprite editors of objects, one active.
+// Open tabs of the editor: layouts, event sheets, menu screens and the sprite editors of objects, one active.
 import type { Layout, Project } from '../../doc';
 
-export type TabKind = 'layout' | 'sheet' | 'sprite';
+export type TabKind = 'layout' | 'sheet' | 'menu' | 'sprite';
 
 export interface Tab {
   kind: TabKind;
@@ -58,6 +58,7 @@ export class Tabs {
 function exists(doc: Project, t: Tab): boolean {
   if (t.kind === 'layout') return doc.layouts.some((l) => l.id === t.id);
   if (t.kind === 'sprite') return spriteLayout(doc, t.id) !== null;
+  if (t.kind === 'menu') return Array.isArray(doc.menus) && doc.menus.some((m) => String(m.id) === String(t.id));
   return doc.sheets.some((s) => s.id === t.id);
 }
 

@@ -1,5 +1,5 @@
 // The editor screen: top bar with its menus and status line, the browser on the left, tabs with
-// the layout canvas, the event sheet or the sprite editor and the console in the centre, inspector and layers on the
+// the layout canvas, the event sheet, the menu designer or the sprite editor and the console in the centre, inspector and layers on the
 // right. It redraws the panels when the session says something changed.
 import type { DocObject } from '../../doc';
 import type { BridgeTransport } from '../../bridge';
@@ -20,6 +20,7 @@ import { chooseObjectType } from './new_object_dialog';
 import { ProjectBrowser } from './project_browser';
 import { EventSheetTab } from './event_sheet_tab';
 import { SpriteTab } from './sprite_tab';
+import { MenuTab } from './menu_tab';
 import { findSprite } from '../model/sprite_edits';
 import { representativeId } from '../model/objects';
 import { StatusLine } from './status';
@@ -50,6 +51,7 @@ export class EditorScreen {
   private readonly console: ConsoleView;
   private readonly sheet: EventSheetTab;
   private readonly sprite: SpriteTab;
+  private readonly menuTab: MenuTab;
   private readonly centre = h('div', { class: 'centre-main' });
   private readonly nameEl = h('span', { class: 'project-name' });
   readonly player: PlayController;
@@ -65,6 +67,7 @@ export class EditorScreen {
     this.console = new ConsoleView(s);
     this.sheet = new EventSheetTab(s);
     this.sprite = new SpriteTab(s);
+    this.menuTab = new MenuTab(s);
     this.player = new PlayController({
       s,
       launcher: () => this.hooks.launcher(),
@@ -86,6 +89,7 @@ export class EditorScreen {
     this.off();
     this.sheet.destroy();
     this.sprite.destroy();
+    this.menuTab.destroy();
     this.canvas.destroy();
     clear(this.root);
   }
@@ -151,6 +155,9 @@ export class EditorScreen {
     if (tab?.kind === 'sheet') {
       if (this.sheet.el.parentElement !== this.centre) clear(this.centre, this.sheet.el);
       this.sheet.render(tab.id);
+    } else if (tab?.kind === 'menu') {
+      if (this.menuTab.el.parentElement !== this.centre) clear(this.centre, this.menuTab.el);
+      this.menuTab.render(tab.id);
     } else if (tab?.kind === 'sprite') {
       if (this.sprite.el.parentElement !== this.centre) clear(this.centre, this.sprite.el);
       this.sprite.render(tab.id);
@@ -227,9 +234,10 @@ export class EditorScreen {
     this.s.openTab('sprite', findSprite(this.s.doc, rep) ? rep : o.id);
   }
 
-  /** Keys of the sprite tab (tools, Delete); true when used. */
-  spriteKey(e: KeyboardEvent): boolean {
-    return this.s.tabs.current?.kind === 'sprite' && this.sprite.key(e);
+  /** Keys of the sprite tab (tools, Delete) and of the menu tab (Delete); true when used. */
+  tabKey(e: KeyboardEvent): boolean {
+    const kind = this.s.tabs.current?.kind;
+    return (kind === 'sprite' && this.sprite.key(e)) || (kind === 'menu' && this.menuTab.key(e));
   }
 
   /** Keys of the editor (off while a game runs or a dialog is open). */

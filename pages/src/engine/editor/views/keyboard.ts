@@ -12,8 +12,8 @@ export interface KeyTarget {
   saveAs(): void;
   playCurrent(): void;
   say: (text: string) => void;
-  /** The sprite tab's own keys; true when it used the key. */
-  spriteKey?(e: KeyboardEvent): boolean;
+  /** The sprite or menu tab's own keys; true when it used the key. */
+  tabKey?(e: KeyboardEvent): boolean;
 }
 
 const ARROWS: Record<string, [number, number]> = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] };
@@ -53,7 +53,7 @@ export function handleKey(screen: KeyTarget, e: KeyboardEvent): void {
     return;
   }
   if (typing(e)) return;
-  if (screen.spriteKey?.(e)) return void e.preventDefault();
+  if (screen.tabKey?.(e)) return void e.preventDefault();
   if (e.key === 'F2') return run(() => document.getElementById('inspector-name')?.focus());
   const arrow = ARROWS[e.key];
   if (arrow && s.tabs.current?.kind === 'layout' && s.selection.size) return run(() => nudge(s, arrow[0], arrow[1], performance.now()));

@@ -1,10 +1,11 @@
-// The left column: the project browser (project, layouts, sheets, variables, sounds, audio tracks)
+// The left column: the project browser (project, layouts, sheets, menus, variables, sounds, audio tracks)
 // and the object browser of the current layout.
 import { pickedFileTooLarge } from '../../doc';
 import { allocId } from '../../doc';
 import type { VarType } from '../../doc';
 import { pickFile } from '../open_file';
 import { addLayout, addSheet, addVariable, removeVariable } from '../model/edits';
+import { newMenu } from '../model/menu_edits';
 import type { Session } from '../model/session';
 import { shownTracks } from '../model/tracks';
 import { alertText, dialog } from './dialog';
@@ -41,6 +42,9 @@ export class ProjectBrowser {
         this.item(l.name, tab?.kind === 'layout' && tab.id === l.id, () => s.openTab('layout', l.id)))),
       this.section('sheets', 'Event sheets', () => addSheet(s), doc.sheets.map((x) =>
         this.item(x.name, tab?.kind === 'sheet' && tab.id === x.id, () => s.openTab('sheet', x.id)))),
+      this.section('menus', 'Menús', () => this.addMenu(), (doc.menus ?? []).map((m) =>
+        // A menu's id may be text in a project made elsewhere; the tab keeps it as it is.
+        this.item(`🧭 ${typeof m.name === 'string' ? m.name : String(m.id)}`, tab?.kind === 'menu' && String(tab.id) === String(m.id), () => s.openTab('menu', m.id as number)))),
       this.section('variables', 'Variables', () => void this.newVariable(), doc.vars.map((v) =>
         this.item(`🔢 ${v.name} = ${v.v}`, false, () => void 0, [
           h('button', { type: 'button', class: 'icon', title: 'Eliminar variable', on: { click: () => removeVariable(s, v.id) } }, '×'),
@@ -56,6 +60,12 @@ export class ProjectBrowser {
           row.addEventListener('dragstart', (e) => e.dataTransfer?.setData(TYPE_DRAG, String(o.id)));
           return row;
         })));
+  }
+
+  private addMenu(): void {
+    let id = 0;
+    this.s.step((doc) => void (id = newMenu(doc)));
+    this.s.openTab('menu', id);
   }
 
   // The project's properties in the inspector (where the audio tracks are edited too).

@@ -1,7 +1,8 @@
-// The tab strip over the centre: one tab per open layout, sheet or sprite editor, with "×"; layout tabs carry a
+// The tab strip over the centre: one tab per open layout, sheet, menu or sprite editor, with "×"; layout tabs carry a
 // small thumbnail and the buttons "▶ Vista previa" and "Ajustar vista".
 import type { Layout } from '../../doc';
 import type { Session } from '../model/session';
+import { findMenu } from '../model/menu_edits';
 import { findSprite } from '../model/sprite_edits';
 import { clear, h } from './dom';
 
@@ -32,10 +33,11 @@ export class TabStrip {
     const s = this.s;
     const tabs = s.tabs.list.map((t, i) => {
       const item = t.kind === 'layout' ? s.doc.layouts.find((l) => l.id === t.id)
-        : t.kind === 'sprite' ? findSprite(s.doc, t.id)?.obj : s.doc.sheets.find((x) => x.id === t.id);
+        : t.kind === 'sprite' ? findSprite(s.doc, t.id)?.obj
+          : t.kind === 'menu' ? findMenu(s.doc, t.id) : s.doc.sheets.find((x) => x.id === t.id);
       const name = item?.name ?? '?';
       return h('div', { class: 'tab' + (i === s.tabs.active ? ' active' : ''), role: 'tab', 'aria-selected': String(i === s.tabs.active) },
-        t.kind === 'layout' && item ? thumbnail(item as Layout) : h('span', {}, t.kind === 'sprite' ? '🎞️' : '📜'),
+        t.kind === 'layout' && item ? thumbnail(item as Layout) : h('span', {}, t.kind === 'sprite' ? '🎞️' : t.kind === 'menu' ? '🧭' : '📜'),
         h('button', { type: 'button', class: 'tab-name', on: { click: () => {
           s.tabs.active = i;
           s.selection.set(t.kind === 'sprite' ? [t.id] : []);

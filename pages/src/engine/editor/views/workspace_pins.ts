@@ -1,6 +1,6 @@
 // Pins in the Engine while hosting: the "Señales" page of the Workspace dialog (send a pin, the
 // pins of this session) and the cards that appear over the editor when someone points at
-// something; "Ver" opens the layout with the object selected, the point in view, or the sheet.
+// something; "Ver" opens the layout with the object selected, the point in view, the sheet or the menu.
 
 import { PIN_GONE, pinId, pinPlace, pinTitle, type Pin } from '../../../common/workspace/pins';
 import { hostPinTargets, type HostSession } from '../../host';
@@ -32,7 +32,7 @@ export function showPin(editor: Session, pin: Pin): void {
     return;
   }
   if (place.view === 'event') return editor.openTab('sheet', place.sh);
-  toast(`${pinTitle(pin)}: el menú se edita en VORAN Mobile`);
+  editor.openTab('menu', place.mid as number);
 }
 
 /** The cards over the editor: at most three, closing by themselves. */

@@ -6,7 +6,7 @@ import type { App } from '../../ui/app';
 import { askText, button, confirmSheet, h, toast } from '../../ui/dom';
 import { decodeImageFile, pickFile } from '../../ui/files';
 import { topBar } from '../../ui/top_bar';
-import { COMPONENTS, STAGE_H, STAGE_W, addItem, clampItem, menusOf, removeItem, restack, type MenuItem, type MenuScreen } from './model';
+import { COMPONENTS, STAGE_H, STAGE_W, addItem, clampItem, menusOf, removeItem, restack, type MenuItem, type MenuScreen } from '../../../common/menus/model';
 
 /** One component as it looks on the stage (the editor adds its grip and gestures). */
 export function menuItemElement(it: MenuItem, selected = false): HTMLElement {

@@ -1,6 +1,6 @@
 // Menu screens on a 1920 × 1080 stage: buttons, texts, panels, images and bars.
 
-import { allocId, type Menu, type Project } from '../../../engine/doc/index';
+import { allocId, type Menu, type Project } from '../../engine/doc/index';
 
 export const STAGE_W = 1920;
 export const STAGE_H = 1080;
