@@ -5,7 +5,7 @@ import { STAGE_W } from '../../../src/common/menus/model';
 import { buildBaseline, buildBatch } from '../../../src/common/workspace/sync';
 import type { Project } from '../../../src/engine/doc';
 import {
-  addComponent, deleteComponent, editComponent, findMenu, freeMenuName, newMenu, renameMenu, setColourField, setNumberField,
+  addComponent, completeMenus, deleteComponent, editComponent, findMenu, freeMenuName, menuComplete, newMenu, renameMenu, setColourField, setNumberField,
 } from '../../../src/engine/editor/model/menu_edits';
 import { doc, session } from './fixture';
 
@@ -40,8 +40,14 @@ describe('menu names', () => {
   it('finds a menu whose id was stored as text', () => {
     const d = menuDoc();
     d.menus = [{ id: '77', name: 'Viejo', items: [] }];
-    expect(findMenu(d, 77)?.name).toBe('Viejo');
+    const old = findMenu(d, 77)!;
+    expect(old.name).toBe('Viejo');
     expect(findMenu(menuDoc(), 77)).toBeNull();
+    // Made elsewhere without a background or a size: looking does not change it, completing does.
+    expect(menuComplete(old)).toBe(false);
+    completeMenus(d);
+    expect(menuComplete(old)).toBe(true);
+    expect(old).toMatchObject({ name: 'Viejo', w: 1920, h: 1080, bg: '#10121a' });
   });
 });
 

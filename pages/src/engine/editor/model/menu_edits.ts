@@ -2,14 +2,25 @@
 // screens are the shared menu model (the same Mobile designs); each function here runs inside one
 // session step, so the editor's undo, the local save and a live session carry the change.
 import type { Project } from '../../doc';
-import { addItem, clampItem, createMenu, menusOf, removeItem, restack, type ComponentKind, type MenuItem, type MenuScreen } from '../../../common/menus/model';
+import { STAGE_H, STAGE_W, addItem, clampItem, createMenu, menusOf, removeItem, restack, type ComponentKind, type MenuItem, type MenuScreen } from '../../../common/menus/model';
 
 const BASE_NAME = 'Menú';
 
-/** The menu with this id, or null. */
+/** The menu with this id, or null. Only looks: a menu made elsewhere may still lack fields (see
+ * `menuComplete`), which the shared model fills in inside a step. */
 export function findMenu(doc: Project, id: unknown): MenuScreen | null {
   if (!Array.isArray(doc.menus)) return null;
-  return menusOf(doc).find((m) => String(m.id) === String(id)) ?? null;
+  return (doc.menus.find((m) => !!m && typeof m === 'object' && String(m.id) === String(id)) as MenuScreen | undefined) ?? null;
+}
+
+/** True when the menu has everything the designer draws from. */
+export function menuComplete(m: MenuScreen): boolean {
+  return Array.isArray(m.items) && typeof m.name === 'string' && typeof m.bg === 'string' && m.w === STAGE_W && m.h === STAGE_H;
+}
+
+/** Fills in what a menu made elsewhere lacks (the shared model's defaults). */
+export function completeMenus(doc: Project): void {
+  menusOf(doc);
 }
 
 /** A name no other menu has, ignoring case: games open menus by name, so two alike would clash. */
@@ -38,6 +49,7 @@ export function renameMenu(doc: Project, menu: MenuScreen, raw: string): string 
 }
 
 export function addComponent(doc: Project, menuId: unknown, kind: ComponentKind): MenuItem | null {
+  completeMenus(doc);
   const menu = findMenu(doc, menuId);
   return menu ? addItem(doc, menu, kind) : null;
 }
@@ -45,6 +57,7 @@ export function addComponent(doc: Project, menuId: unknown, kind: ComponentKind)
 /** Runs a change of one component and keeps it on the stage; false when it is gone (undone,
  * deleted by someone else), and then nothing changed. */
 export function editComponent(doc: Project, menuId: unknown, itemId: number, change: (item: MenuItem, menu: MenuScreen) => void): boolean {
+  completeMenus(doc);
   const menu = findMenu(doc, menuId);
   const item = menu?.items.find((i) => i.id === itemId);
   if (!menu || !item) return false;

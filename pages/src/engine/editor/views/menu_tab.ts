@@ -6,7 +6,7 @@
 import { COMPONENTS, STAGE_H, STAGE_W, type MenuItem, type MenuScreen } from '../../../common/menus/model';
 import { pngDataUrl } from '../../../common/pixels/png';
 import {
-  addComponent, deleteComponent, editComponent, findMenu, isColour, renameMenu, restackComponent, setColourField, setNumberField,
+  addComponent, completeMenus, deleteComponent, editComponent, findMenu, menuComplete, isColour, renameMenu, restackComponent, setColourField, setNumberField,
   type NumberField,
 } from '../model/menu_edits';
 import type { Session } from '../model/session';
@@ -83,6 +83,8 @@ export class MenuTab {
       clear(this.props);
       return void clear(this.bar, h('p', { class: 'muted' }, GONE));
     }
+    // A menu made elsewhere without some fields gets the designer's defaults first, as one step.
+    if (!menuComplete(menu)) return this.s.step((doc) => completeMenus(doc));
     if (this.selected !== null && !menu.items.some((i) => i.id === this.selected)) this.selected = null;
     this.drawBar(menu);
     this.stage.style.background = menu.bg;
