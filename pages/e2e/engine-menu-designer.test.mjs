@@ -3,9 +3,7 @@
 // its ×. One browser for the file.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import path from 'node:path';
-import { pathToFileURL } from 'node:url';
-import { keepShot, launchBrowser, pagesDir } from './support/browser.mjs';
+import { keepShot, launchBrowser, openStarterGame } from './support/browser.mjs';
 
 let browser;
 before(async () => {
@@ -18,12 +16,7 @@ after(async () => {
 const menus = (page) => page.evaluate(() => structuredClone(window.vEd.session.doc.menus ?? []));
 
 test('designing a menu in its tab: add, drag, edit, undo, close', async () => {
-  const page = await browser.newPage({ viewport: { width: 1280, height: 760 } });
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(e.message));
-  await page.goto(pathToFileURL(path.join(pagesDir(), 'Voran_Engine.html')).href);
-  await page.getByRole('button', { name: 'Plantillas y ejemplos' }).click();
-  await page.getByRole('button', { name: /Juego inicial/ }).click();
+  const { page, errors } = await openStarterGame(browser);
   const menusBefore = (await menus(page)).length;
 
   // "+" of the browser's Menús: a new menu with a name of its own, open in a tab.

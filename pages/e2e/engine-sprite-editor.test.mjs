@@ -4,9 +4,7 @@
 // browser for the file.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import path from 'node:path';
-import { pathToFileURL } from 'node:url';
-import { keepShot, launchBrowser, pagesDir } from './support/browser.mjs';
+import { keepShot, launchBrowser, openStarterGame } from './support/browser.mjs';
 
 let browser;
 before(async () => {
@@ -45,12 +43,7 @@ const stored = (page, name, points) => page.evaluate(async ([name, points]) => {
 }, [name, points]);
 
 test('drawing a sprite in its tab: pencil, fill, a new frame, undo, and the layout shows the result', async () => {
-  const page = await browser.newPage({ viewport: { width: 1280, height: 760 } });
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(e.message));
-  await page.goto(pathToFileURL(path.join(pagesDir(), 'Voran_Engine.html')).href);
-  await page.getByRole('button', { name: 'Plantillas y ejemplos' }).click();
-  await page.getByRole('button', { name: /Juego inicial/ }).click();
+  const { page, errors } = await openStarterGame(browser);
 
   const player = await page.evaluate(() => window.vEd.session.layout.objects.find((o) => o.name === 'Jugador').id);
   await page.evaluate((id) => window.vEd.session.select([id]), player);

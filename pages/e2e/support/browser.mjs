@@ -3,7 +3,7 @@ import { chromium } from 'playwright-core';
 import { execFileSync } from 'node:child_process';
 import { mkdir } from 'node:fs/promises';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const repoRoot = path.resolve(here, '..', '..', '..');
@@ -33,4 +33,15 @@ export async function keepShot(name, page) {
   if (!shots) return;
   await mkdir(shots, { recursive: true });
   await page.screenshot({ path: path.join(shots, name) });
+}
+
+// A new page of the built Engine with the starter game open in the editor, collecting page errors.
+export async function openStarterGame(browser, viewport = { width: 1280, height: 760 }) {
+  const page = await browser.newPage({ viewport });
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.goto(pathToFileURL(path.join(pagesDir(), 'Voran_Engine.html')).href);
+  await page.getByRole('button', { name: 'Plantillas y ejemplos' }).click();
+  await page.getByRole('button', { name: /Juego inicial/ }).click();
+  return { page, errors };
 }
