@@ -1,5 +1,5 @@
 // The steps of an atomic replacement that every system shares; what differs (opening the
-// temporary file, write-back hints, the commit's rename and flushes) is in atomic_file_system.cpp.
+// temporary file, write-back hints, the rename and its flushes) is in atomic_file_system.cpp.
 #include "os/atomic_file.h"
 
 #include <utility>
@@ -65,6 +65,21 @@ Result<void> AtomicFile::append(std::string_view bytes) {
     written_back_ = written_;
   }
   return written;
+}
+
+Result<void> AtomicFile::commit() {
+  if (!open_) return fail(FailureCode::Invalid, "El archivo temporal ya está cerrado");
+  auto synced = sync_descriptor(file_.get());
+  const int close_error = close_reporting(file_);
+  if (synced && close_error != 0) synced = fail(system_failure(close_error));
+  if (synced) synced = atomic_file_system::replace_target(temporary_, target_);
+  if (!synced) {
+    abandon();
+    return synced;
+  }
+  open_ = false;
+  lock_.reset();
+  return {};
 }
 
 void AtomicFile::abandon() {

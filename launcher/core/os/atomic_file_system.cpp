@@ -85,25 +85,15 @@ void start_writeback(int fd, std::uint64_t from, std::uint64_t to) {
 
 void remove_temporary(const std::filesystem::path& temporary) { ::unlink(temporary.c_str()); }
 
-}  // namespace atomic_file_system
-
-Result<void> AtomicFile::commit() {
-  if (!open_) return fail(FailureCode::Invalid, "El archivo temporal ya está cerrado");
-  auto synced = sync_descriptor(file_.get());
-  const int close_error = close_reporting(file_);
-  if (synced && close_error != 0) synced = fail(system_failure(close_error));
-  UniqueDescriptor replaced = synced ? hold_replaced(target_) : UniqueDescriptor();
-  if (synced && ::rename(temporary_.c_str(), target_.c_str()) != 0) synced = fail(last_system_failure());
-  if (!synced) {
-    abandon();
-    return synced;
-  }
-  open_ = false;
-  sync_folder_of(target_);
-  lock_.reset();
+Result<void> replace_target(const std::filesystem::path& temporary, const std::filesystem::path& target) {
+  UniqueDescriptor replaced = hold_replaced(target);
+  if (::rename(temporary.c_str(), target.c_str()) != 0) return fail(last_system_failure());
+  sync_folder_of(target);
   release_in_background(std::move(replaced));
   return {};
 }
+
+}  // namespace atomic_file_system
 
 Result<void> copy_file_atomically(const std::filesystem::path& source, const std::filesystem::path& target,
                                   const std::filesystem::path& temporary) {

@@ -1,6 +1,5 @@
 // What AtomicFile asks of the operating system. atomic_file.cpp holds the steps every system
-// shares; atomic_file_system.cpp (and its windows/ counterpart) answers these and holds the
-// commit, whose rename and flushes differ per system.
+// shares; atomic_file_system.cpp (and its windows/ counterpart) answers these.
 #pragma once
 
 #include <cstdint>
@@ -22,5 +21,9 @@ UniqueDescriptor open_temporary(const std::filesystem::path& temporary, unsigned
 void start_writeback(int fd, std::uint64_t from, std::uint64_t to);
 
 void remove_temporary(const std::filesystem::path& temporary);
+
+// Puts the flushed and closed temporary file in the target's place, durably: once this answers
+// success, a power cut brings back the new bytes.
+Result<void> replace_target(const std::filesystem::path& temporary, const std::filesystem::path& target);
 
 }  // namespace voran::os::atomic_file_system

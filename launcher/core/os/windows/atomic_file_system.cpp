@@ -36,25 +36,14 @@ void start_writeback(int, std::uint64_t, std::uint64_t) {}
 
 void remove_temporary(const std::filesystem::path& temporary) { ::DeleteFileW(temporary.c_str()); }
 
-}  // namespace atomic_file_system
-
-Result<void> AtomicFile::commit() {
-  if (!open_) return fail(FailureCode::Invalid, "El archivo temporal ya está cerrado");
-  auto synced = sync_descriptor(file_.get());
-  const int close_error = close_reporting(file_);
-  if (synced && close_error != 0) synced = fail(system_failure(close_error));
-  if (synced && !::MoveFileExW(temporary_.c_str(), target_.c_str(),
-                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    synced = fail(last_windows_failure());
+Result<void> replace_target(const std::filesystem::path& temporary, const std::filesystem::path& target) {
+  if (!::MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return fail(last_windows_failure());
   }
-  if (!synced) {
-    abandon();
-    return synced;
-  }
-  open_ = false;
-  lock_.reset();
   return {};
 }
+
+}  // namespace atomic_file_system
 
 Result<void> copy_file_atomically(const std::filesystem::path& source, const std::filesystem::path& target,
                                   const std::filesystem::path& temporary) {
